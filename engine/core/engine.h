@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "engine/os/thread.h"
 
 class JCPropertyMap;
 
@@ -14,9 +17,6 @@ class JC_MAIN_WINDOW;
 class JC_RENDERER;
 class JC_SOUND_MANAGER;
 class JC_REPOSITORY;
-struct JS_FRAME_TIMER;
-struct JS_THREAD;
-class JI_ENGINE_PLATFORM;
 
 // Callback functions take one pointer-sized word and return a 32-bit result.
 using JS_CALLBACK_FUNCTION = std::int32_t (*)(std::intptr_t);
@@ -78,21 +78,48 @@ struct JS_ENGINE_CALLBACKS {
 
 extern JS_ENGINE_CALLBACKS gEngineCallbacks;
 
-// Millisecond frame timer over the platform clock. The 32-bit milliseconds wrap; intervals are
-// unsigned differences.
+// Millisecond frame timer over the engine clock (os::currentClock). The 32-bit milliseconds wrap;
+// intervals are unsigned differences.
 struct JS_FRAME_TIMER {
-    float* output = nullptr;
+    float* output = nullptr;          // receives each frame time; may be null
     std::uint32_t startTime = 0;
-    std::uint32_t currentTime = 0;
-    std::uint32_t previousTime = 0;
-    float total = 0.0f;
+    std::uint32_t currentTime = 0;    // the time of the last tick
+    std::uint32_t previousTime = 0;   // the time of the previous tick
+    float total = 0.0f;               // sum of all frame times
     float frameTime = 0.0f;
-    float maximum = 0.0f;  // 0: no maximum
+    float maximum = 0.0f;             // 0: no maximum
 
     JS_FRAME_TIMER();  // start, current and previous time = now
     explicit JS_FRAME_TIMER(float* output, float maximum = 0.0f);
+    // The seconds since the previous tick, at most the maximum; written to the output.
     float tick();
 };
+
+// A worker thread started by startThread. The record stays in the engine thread list until
+// remove() is called.
+struct JS_THREAD {
+    std::uint32_t id = 0;  // unique among the threads of the process, never 0
+    os::Thread thread;
+    JS_CALLBACK_FUNCTION function = nullptr;
+    std::intptr_t argument = 0;
+
+    // 259 while the function runs, then its result; -1 when the thread could not be started.
+    std::int32_t exitCode() const { return thread.exitCode(); }
+    // Deletes the first record of the thread list with this record's id (normally this one) and
+    // takes it out of the list; nothing when there is none. A thread still running is asked to
+    // stop and joined first.
+    void remove();
+};
+
+// Appends a new record to the thread list and starts function(argument) on a new thread at a
+// raised priority (when the system allows it).
+JS_THREAD* startThread(JS_CALLBACK_FUNCTION function, std::intptr_t argument);
+// The records of every started thread that was not removed, in start order (a snapshot).
+std::vector<JS_THREAD*> engineThreads();
+
+// The sound thread's body: every 10 ms one pass over the sounds (the platform's refreshSounds)
+// until the thread is asked to stop; then -113.
+std::int32_t soundThreadMain(std::intptr_t);
 
 // The application settings: one process-wide record, created on first use.
 struct JS_APP_SETTINGS {
@@ -114,7 +141,9 @@ struct JS_APP_SETTINGS {
     std::int32_t drawCount = 0;
     std::int32_t updateCount = 0;
     JS_THREAD* soundThread = nullptr;
-    // True after a pass whose update tick ran; the draw tick accounts time only then.
+    // Set by an update tick that ran (not one that ended in the limiter) and consumed by the
+    // draw tick of the same pass: a draw accounts the published frame time only once, so game
+    // time keeps real time whether or not presenting waits for the display.
     bool updatedThisPass = false;
 };
 
@@ -140,20 +169,36 @@ struct JS_ENGINE_OBJECTS {
 extern JS_ENGINE_OBJECTS gEngineObjects;
 
 // Shell entry points.
+
+// Puts the application's main function in slot 11 and engineDefaultClose in slot 10.
 void engineRegister(JS_CALLBACK_FUNCTION appMain);
+// Ends the process at once with exit code -100500.
 [[noreturn]] std::int32_t engineDefaultClose(std::intptr_t);
+// Gives the settings record its defaults (limiter timer started now) and clears the engine
+// object pointers.
 void engineResetSettings();
+// Start-up: input, main window, renderer, frame timer, sound manager, repository, then the init
+// callback, whose result it returns (-108 without one). When the main window or the renderer
+// cannot be made it says so (standard error and a message box), removes what it created and
+// returns the platform's negative result without calling the init callback.
 std::int32_t engineInit(const std::string& title);
+// The main loop: update and draw ticks while the running flag is set.
 void engineRun();
 std::int32_t engineUpdateTick();
 void engineDrawTick();
+// Slot 3: -109 when not running; else an update tick, then -109 when it cleared the running
+// flag, else a draw tick and 1.
 std::int32_t engineStepFrame(std::intptr_t);
+// Slot 4: releases the texture or XML resource whose loaded data is the handle. Always 0.
 std::int32_t releaseResourceByHandle(std::intptr_t handle);
+// Switches window and renderer to 1024 x 768 with the flag and stretch on, unless already set.
 void engineSetVideoMode(bool fullScreen);
+// Stops the threads, deletes the engine objects and the records of slots 3 and 4. Returns 1.
 std::int32_t engineShutdown();
+// The program's main: stores the command line, then calls slot 11 (-108 when it is empty).
 std::int32_t engineMain(int argc, char** argv);
+// The folder (ending with "/") followed by "game.xml".
 std::string gameXmlPath(const std::string& folder);
-void setCommandLineProperty(const std::string& key, const std::string& value);
 
 // Registers the application's main function during static initialisation:
 //   static QEL::JS_APP_REGISTRAR registrar(&appMain);

@@ -1,8 +1,13 @@
 #pragma once
-// The seam between the shell and the platform modules (main window, input, renderer, sound
-// manager, repository). The shell creates, drives and deletes the engine objects only through
+// The seam between the shell and the platform modules (main window and input, renderer, sound
+// manager, repository). The shell creates, drives and deletes those engine objects only through
 // this interface, so the loop never depends on a particular window, device or sound backend and
-// tests can drive it with fakes.
+// tests drive it with fakes.
+//
+// Who records what: the create operations record their objects in gEngineObjects and fill the
+// table slots their objects own (17 and 19 input, 20 and 21 desktop size, 18 renderer, 22 sound
+// manager). The destroy operations delete their objects when they exist and tolerate absent
+// ones; the shell clears the pointers and slots afterwards.
 
 #include <cstdint>
 #include <string>
@@ -13,47 +18,59 @@ class JI_ENGINE_PLATFORM {
 public:
     virtual ~JI_ENGINE_PLATFORM() = default;
 
-    // Start-up, in the shell's order. Each creates its engine object(s) and records them in
-    // gEngineObjects and the callback table.
+    // Start-up, called in this order by engineInit.
     virtual void createInput() = 0;
-    // Creates the main window object and the window on screen; fills the table's desktop size.
-    // Returns 1 on success, a negative value when no window could be made.
-    virtual std::int32_t createMainWindow(const std::string& title, std::int32_t width, std::int32_t height) = 0;
+    // Creates the main window object and the window on screen with the title and client size;
+    // fills slots 20 and 21 with the desktop size. 1 on success, negative when no window exists.
+    virtual std::int32_t createMainWindow(const std::string& title, std::int32_t width,
+                                          std::int32_t height) = 0;
     // Creates the renderer, starts it on the main window (near plane 0.1, far plane 0) and sets
-    // its video mode. Returns 1 on success, a negative value when drawing cannot start.
-    virtual std::int32_t createRenderer(std::int32_t width, std::int32_t height, bool fullScreen, bool stretch) = 0;
-    // Creates the sound manager and opens the device: 1 when a device and a context are open.
+    // its video mode. 1 on success, negative when drawing cannot start.
+    virtual std::int32_t createRenderer(std::int32_t width, std::int32_t height, bool fullScreen,
+                                        bool stretch) = 0;
+    // Creates the sound manager and opens the sound device: 1 when a device and a context are
+    // open. Any other answer: the game runs silent.
     virtual std::int32_t createSoundManager() = 0;
     virtual void createRepository() = 0;
 
-    // Video mode of the window, then of the renderer.
+    // Switches the main window's mode, then the renderer's.
     virtual void setVideoMode(std::int32_t width, std::int32_t height, bool fullScreen, bool stretch) = 0;
 
-    // Frame: 1 when a frame may be drawn; -1 device lost, -110 reset in this pass.
+    // Draw tick: 1 when a frame may be drawn (-1 device lost, -110 reset in this pass, anything
+    // else means skip); endFrame ends the scene and presents.
     virtual std::int32_t beginFrame() = 0;
     virtual void endFrame() = 0;
 
-    // Input: age the key table, then pump the window messages (input callbacks run from here).
+    // Update tick: age the key table, then pump the window messages (input callbacks run here).
     virtual void ageKeys() = 0;
     virtual void pumpMessages() = 0;
 
-    // One pass of the sound thread over the sound list: runs under the sound lock; does nothing
-    // when no device is open or the list is empty.
+    // One pass of the sound thread (called on that thread every 10 ms): takes the sound lock,
+    // and when a device is open and the sound list is not empty, refreshes every sound in list
+    // order (reading the count again before each step), then releases the lock.
     virtual void refreshSounds() = 0;
 
-    // Releases the repository descriptor whose loaded data is the handle (textures and XML only).
+    // Releases the repository descriptor whose loaded data is the handle: textures and XML
+    // documents through their release by handle; other kinds are left alone.
     virtual void releaseResourceByHandle(std::intptr_t handle) = 0;
 
-    // Shutdown, in the shell's order; each deletes its object(s) and clears their pointers.
+    // Shutdown, called in this order by engineShutdown after the sound thread has been joined.
     virtual void destroyInput() = 0;
     virtual void destroyRenderer() = 0;
+    // Deletes the main window object; the window on screen is left to process exit.
     virtual void destroyMainWindow() = 0;
+    // No current sound context, context destroyed, device closed, sound list and manager freed.
     virtual void closeSoundManager() = 0;
     virtual void destroyRepository() = 0;
 };
 
-// The platform the shell uses. By default the real one; setEnginePlatform(nullptr) restores it.
+// The platform of the real modules (engine/platform/engine_platform.cpp).
+JI_ENGINE_PLATFORM& defaultEnginePlatform();
+
+// The platform the shell uses: the default one unless another is installed.
 JI_ENGINE_PLATFORM& enginePlatform();
+// Installs a platform (not owned); nullptr restores the default one. Only while the engine is
+// not started.
 void setEnginePlatform(JI_ENGINE_PLATFORM* platform);
 
 }  // namespace QEL

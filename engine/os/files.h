@@ -1,0 +1,41 @@
+#pragma once
+// Files and folders: the current folder, existence tests, folder creation, sorted folder
+// listings, the user's application-data folder and opening a file with the desktop. Paths are
+// UTF-8 with "/" separators; names are case-sensitive.
+
+#include <string>
+#include <vector>
+
+namespace os {
+
+// The process's current folder (absolute, no trailing "/"); empty when it cannot be read.
+std::string currentFolder();
+// Makes the folder the process's current folder; false when it cannot.
+bool setCurrentFolder(const std::string& path);
+
+// Whether anything (file or folder) exists at the path.
+bool exists(const std::string& path);
+bool isFolder(const std::string& path);
+
+// Creates the folder and every missing parent. True when the folder exists afterwards.
+bool makeFolders(const std::string& path);
+
+// The names (not paths) of the entries of a folder that are not folders, or of its sub-folders,
+// with "." and ".." skipped. Sorted case-insensitively by upper-cased characters, so that
+// "Level_2" follows "LEVEL1" and "a" and "A" stand together; names that differ only in case
+// follow in byte order. Empty when the folder cannot be read.
+std::vector<std::string> listFiles(const std::string& folder);
+std::vector<std::string> listFolders(const std::string& folder);
+
+// The ordering of the listings above: true when a sorts before b.
+bool folderOrderLess(const std::string& a, const std::string& b);
+
+// The user's application-data folder (no trailing "/"): $XDG_DATA_HOME when it is an absolute
+// path, else $HOME/.local/share; created when missing. Empty when neither is known.
+std::string appDataFolder();
+
+// Opens the file or address with the desktop's preferred application (xdg-open), detached and
+// never waited for. Nothing happens when xdg-open is not installed.
+void openWithDesktop(const std::string& path);
+
+}  // namespace os

@@ -1,0 +1,48 @@
+// The default platform: the engine's real window and input, renderer, sound manager and
+// repository behind the shell's seam. Each module has its own section below.
+#include "engine/core/engine.h"
+#include "engine/core/engine_platform.h"
+
+namespace QEL {
+
+namespace {
+
+class EnginePlatform final : public JI_ENGINE_PLATFORM {
+public:
+    // ------------------------------------------------------------ window and input
+    // No window module yet: there is no window, so start-up fails.
+    void createInput() override {}
+    std::int32_t createMainWindow(const std::string&, std::int32_t, std::int32_t) override { return -1; }
+    void ageKeys() override {}
+    void pumpMessages() override {}
+    void destroyInput() override {}
+    void destroyMainWindow() override {}
+
+    // ------------------------------------------------------------ renderer
+    std::int32_t createRenderer(std::int32_t, std::int32_t, bool, bool) override { return -1; }
+    std::int32_t beginFrame() override { return -1; }
+    void endFrame() override {}
+    void destroyRenderer() override {}
+
+    // ------------------------------------------------------------ window and renderer together
+    void setVideoMode(std::int32_t, std::int32_t, bool, bool) override {}
+
+    // ------------------------------------------------------------ sound manager
+    std::int32_t createSoundManager() override { return -1; }
+    void refreshSounds() override {}
+    void closeSoundManager() override {}
+
+    // ------------------------------------------------------------ repository
+    void createRepository() override {}
+    void releaseResourceByHandle(std::intptr_t) override {}
+    void destroyRepository() override {}
+};
+
+}  // namespace
+
+JI_ENGINE_PLATFORM& defaultEnginePlatform() {
+    static EnginePlatform platform;
+    return platform;
+}
+
+}  // namespace QEL

@@ -1,0 +1,150 @@
+#include "engine/os/files.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder for one test, removed afterwards.
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = fs::temp_directory_path() /
+               ("quelmar_files_" + std::to_string(getpid()) + "_" + info->name());
+        fs::remove_all(root);
+        fs::create_directories(root);
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    void touch(const fs::path& path, const std::string& text = "x") { std::ofstream(path) << text; }
+
+    fs::path root;
+};
+
+// Sets an environment variable for the lifetime of the guard.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(FilesTest, ListingsSeparateFilesFromFoldersAndSortByUpperCasedNames) {
+    for (const char* name : {"b", "a", "A", "_x", "Z", "level10", "Level2"}) {
+        touch(root / name);
+    }
+    fs::create_directories(root / "pack_b");
+    fs::create_directories(root / "Pack_A");
+    fs::create_directories(root / "tutorial");
+
+    EXPECT_EQ(os::listFiles(root.string()),
+              (std::vector<std::string>{"A", "a", "b", "level10", "Level2", "Z", "_x"}));
+    EXPECT_EQ(os::listFolders(root.string()), (std::vector<std::string>{"Pack_A", "pack_b", "tutorial"}));
+    EXPECT_TRUE(os::listFiles((root / "missing").string()).empty());
+    EXPECT_TRUE(os::listFolders((root / "b").string()).empty());  // a file is no folder
+}
+
+TEST_F(FilesTest, ExistenceFolderTestsAndMakingFolders) {
+    touch(root / "file.xml");
+    const std::string nested = (root / "one" / "two" / "three").string();
+
+    EXPECT_TRUE(os::exists((root / "file.xml").string()));
+    EXPECT_FALSE(os::isFolder((root / "file.xml").string()));
+    EXPECT_FALSE(os::exists(nested));
+    EXPECT_FALSE(os::exists(""));
+
+    EXPECT_TRUE(os::makeFolders(nested));
+    EXPECT_TRUE(os::isFolder(nested));
+    EXPECT_TRUE(os::makeFolders(nested));  // already there
+    EXPECT_FALSE(os::makeFolders((root / "file.xml" / "below").string()));
+}
+
+TEST_F(FilesTest, CurrentFolderCanBeChangedAndRead) {
+    const std::string start = os::currentFolder();
+    ASSERT_FALSE(start.empty());
+    ASSERT_TRUE(os::setCurrentFolder(root.string()));
+    EXPECT_EQ(fs::path(os::currentFolder()), fs::canonical(root));
+    EXPECT_TRUE(os::exists("."));
+    EXPECT_FALSE(os::setCurrentFolder((root / "missing").string()));
+    ASSERT_TRUE(os::setCurrentFolder(start));
+}
+
+TEST_F(FilesTest, AppDataFolderFollowsXdgDataHomeOnlyWhenAbsolute) {
+    const std::string dataHome = (root / "data home").string();
+    const std::string home = (root / "home").string();
+    ScopedEnv homeEnv("HOME", home.c_str());
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", (dataHome + "/").c_str());
+        EXPECT_EQ(os::appDataFolder(), dataHome);
+        EXPECT_TRUE(os::isFolder(dataHome));  // created on demand
+    }
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", "relative/data");
+        EXPECT_EQ(os::appDataFolder(), home + "/.local/share");
+        EXPECT_TRUE(os::isFolder(home + "/.local/share"));
+    }
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+        ScopedEnv noHome("HOME", nullptr);
+        EXPECT_EQ(os::appDataFolder(), "");
+    }
+}
+
+TEST_F(FilesTest, OpenWithDesktopRunsXdgOpenWithThePathAndDoesNothingWithoutIt) {
+    const fs::path bin = root / "bin";
+    fs::create_directories(bin);
+    const fs::path opened = root / "opened.txt";
+    {
+        std::ofstream script(bin / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.string() << ".part'\n"
+               << "mv '" << opened.string() << ".part' '" << opened.string() << "'\n";
+    }
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+
+    {
+        ScopedEnv path("PATH", (root / "empty").c_str());
+        os::openWithDesktop("/nowhere/readme.txt");  // no xdg-open: nothing happens
+    }
+    {
+        ScopedEnv path("PATH", (bin.string() + ":/usr/bin:/bin").c_str());
+        os::openWithDesktop("/some where/readme.txt");
+    }
+    // The child runs detached; wait for its output.
+    for (int i = 0; i < 500 && !fs::exists(opened); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::ifstream result(opened);
+    std::string text((std::istreambuf_iterator<char>(result)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "/some where/readme.txt");
+}
+
+}  // namespace
