@@ -33,6 +33,9 @@ public:
     virtual std::int32_t createSoundManager() = 0;
     virtual void createRepository() = 0;
 
+    // The main window's platform window, the parent of the shell's message boxes; null without one.
+    virtual void* mainWindowHandle() = 0;
+
     // Switches the main window's mode, then the renderer's.
     virtual void setVideoMode(std::int32_t width, std::int32_t height, bool fullScreen, bool stretch) = 0;
 

@@ -13,6 +13,7 @@ public:
     // No window module yet: there is no window, so start-up fails.
     void createInput() override {}
     std::int32_t createMainWindow(const std::string&, std::int32_t, std::int32_t) override { return -1; }
+    void* mainWindowHandle() override { return nullptr; }
     void ageKeys() override {}
     void pumpMessages() override {}
     void destroyInput() override {}

@@ -65,6 +65,10 @@ void FakeEnginePlatform::createRepository() {
     QEL::gEngineObjects.repository = placeholder<QEL::JC_REPOSITORY>(repositoryPlaceholder);
 }
 
+void* FakeEnginePlatform::mainWindowHandle() {
+    return nullptr;  // message boxes without a parent
+}
+
 void FakeEnginePlatform::setVideoMode(std::int32_t, std::int32_t, bool, bool) {
     calls.push_back("setVideoMode");
 }

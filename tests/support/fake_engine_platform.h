@@ -22,6 +22,7 @@ public:
     std::int32_t createRenderer(std::int32_t width, std::int32_t height, bool fullScreen, bool stretch) override;
     std::int32_t createSoundManager() override;
     void createRepository() override;
+    void* mainWindowHandle() override;
     void setVideoMode(std::int32_t width, std::int32_t height, bool fullScreen, bool stretch) override;
     std::int32_t beginFrame() override;
     void endFrame() override;
