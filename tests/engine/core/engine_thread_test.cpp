@@ -1,20 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-
 #include "engine/core/engine.h"
+#include "support/thread_gate.h"
 
 namespace {
-
-std::atomic<bool> released{false};
-
-std::int32_t waitForRelease(std::intptr_t argument) {
-    while (!released.load()) {
-        std::this_thread::yield();
-    }
-    return static_cast<std::int32_t>(argument);
-}
 
 bool listed(const QEL::JS_THREAD* record) {
     const auto threads = QEL::engineThreads();
@@ -22,10 +12,10 @@ bool listed(const QEL::JS_THREAD* record) {
 }
 
 TEST(EngineThread, StartedThreadsAreListedInOrderUntilRemoved) {
-    released = false;
-    QEL::JS_THREAD* first = QEL::startThread(&waitForRelease, 11);
-    QEL::JS_THREAD* second = QEL::startThread(&waitForRelease, -112);
-    EXPECT_EQ(first->function, &waitForRelease);
+    test::gateOpen = false;
+    QEL::JS_THREAD* first = QEL::startThread(&test::waitAtGate, 11);
+    QEL::JS_THREAD* second = QEL::startThread(&test::waitAtGate, -112);
+    EXPECT_EQ(first->function, &test::waitAtGate);
     EXPECT_EQ(first->argument, 11);
     EXPECT_NE(first->id, 0u);
     EXPECT_NE(first->id, second->id);
@@ -37,7 +27,7 @@ TEST(EngineThread, StartedThreadsAreListedInOrderUntilRemoved) {
     ASSERT_NE(at + 1, threads.end());
     EXPECT_EQ(*(at + 1), second);
 
-    released = true;
+    test::gateOpen = true;
     second->thread.join();
     EXPECT_EQ(second->exitCode(), -112);
     first->remove();  // joins

@@ -33,6 +33,22 @@ struct Probe {
     }
 };
 
+// Nothing in the table or the engine objects points to an object the shell deleted.
+void expectNoEngineObjects() {
+    EXPECT_EQ(gEngineCallbacks.input, nullptr);
+    EXPECT_EQ(gEngineCallbacks.mousePoint, nullptr);
+    EXPECT_EQ(gEngineCallbacks.renderer, nullptr);
+    EXPECT_EQ(gEngineCallbacks.soundManager, nullptr);
+    EXPECT_EQ(gEngineCallbacks.stepFrame, nullptr);
+    EXPECT_EQ(gEngineCallbacks.releaseResource, nullptr);
+    EXPECT_EQ(gEngineObjects.input, nullptr);
+    EXPECT_EQ(gEngineObjects.mainWindow, nullptr);
+    EXPECT_EQ(gEngineObjects.renderer, nullptr);
+    EXPECT_EQ(gEngineObjects.frameTimer, nullptr);
+    EXPECT_EQ(gEngineObjects.soundManager, nullptr);
+    EXPECT_EQ(gEngineObjects.repository, nullptr);
+}
+
 // The shell on a fake clock and a fake platform; every test starts from fresh settings and an
 // empty table and shuts the engine down afterwards.
 class ShellTest : public ::testing::Test {
@@ -301,11 +317,7 @@ TEST_F(ShellTest, AWindowOrRendererThatCannotBeMadeFailsStartUp) {
         EXPECT_EQ(init.calls, 0);
         EXPECT_EQ(platform.count("createSoundManager"), 0);
         EXPECT_EQ(platform.count("destroyInput"), 1);  // what was made is taken down again
-        EXPECT_EQ(gEngineObjects.input, nullptr);
-        EXPECT_EQ(gEngineObjects.renderer, nullptr);
-        EXPECT_EQ(gEngineObjects.frameTimer, nullptr);
-        EXPECT_EQ(gEngineCallbacks.mousePoint, nullptr);
-        EXPECT_EQ(gEngineCallbacks.stepFrame, nullptr);
+        expectNoEngineObjects();
     }
 }
 
@@ -352,19 +364,7 @@ TEST_F(ShellTest, ShutdownJoinsTheSoundThreadAndClearsEveryPointerToWhatItDelete
     EXPECT_GE(platform.soundPasses.load(), 1);
     EXPECT_EQ(appSettings().soundThread, nullptr);
     EXPECT_TRUE(QEL::engineThreads().empty());
-
-    EXPECT_EQ(gEngineCallbacks.input, nullptr);
-    EXPECT_EQ(gEngineCallbacks.mousePoint, nullptr);
-    EXPECT_EQ(gEngineCallbacks.renderer, nullptr);
-    EXPECT_EQ(gEngineCallbacks.soundManager, nullptr);
-    EXPECT_EQ(gEngineCallbacks.stepFrame, nullptr);
-    EXPECT_EQ(gEngineCallbacks.releaseResource, nullptr);
-    EXPECT_EQ(gEngineObjects.input, nullptr);
-    EXPECT_EQ(gEngineObjects.mainWindow, nullptr);
-    EXPECT_EQ(gEngineObjects.renderer, nullptr);
-    EXPECT_EQ(gEngineObjects.frameTimer, nullptr);
-    EXPECT_EQ(gEngineObjects.soundManager, nullptr);
-    EXPECT_EQ(gEngineObjects.repository, nullptr);
+    expectNoEngineObjects();
 }
 
 TEST_F(ShellTest, ResetSettingsGivesTheDefaults) {

@@ -4,16 +4,9 @@
 
 #include <atomic>
 
+#include "support/thread_gate.h"
+
 namespace {
-
-std::atomic<bool> released{false};
-
-std::int32_t waitForRelease(std::intptr_t argument) {
-    while (!released.load()) {
-        std::this_thread::yield();
-    }
-    return static_cast<std::int32_t>(argument);
-}
 
 std::int32_t pollUntilStopped(std::intptr_t passes) {
     auto* counter = reinterpret_cast<std::atomic<int>*>(passes);
@@ -33,13 +26,13 @@ TEST(Thread, ExitCodeIsStillRunningUntilTheFunctionReturns) {
     EXPECT_EQ(thread.exitCode(), os::Thread::kNotStarted);
     EXPECT_FALSE(thread.running());
 
-    released = false;
-    ASSERT_TRUE(thread.start(&waitForRelease, 42, os::ThreadPriority::raised));
+    test::gateOpen = false;
+    ASSERT_TRUE(thread.start(&test::waitAtGate, 42, os::ThreadPriority::raised));
     EXPECT_EQ(thread.exitCode(), 259);
     EXPECT_TRUE(thread.running());
-    EXPECT_FALSE(thread.start(&waitForRelease, 1));  // one thread per record
+    EXPECT_FALSE(thread.start(&test::waitAtGate, 1));  // one thread per record
 
-    released = true;
+    test::gateOpen = true;
     thread.join();
     EXPECT_EQ(thread.exitCode(), 42);
     EXPECT_FALSE(thread.running());
