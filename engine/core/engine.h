@@ -195,8 +195,13 @@ std::int32_t releaseResourceByHandle(std::intptr_t handle);
 void engineSetVideoMode(bool fullScreen);
 // Stops the threads, deletes the engine objects and the records of slots 3 and 4. Returns 1.
 std::int32_t engineShutdown();
-// The program's main: stores the command line, then calls slot 11 (-108 when it is empty).
+// The program's main: stores the command line in a new map (gEngineObjects.commandLine), then
+// calls slot 11 (-108 when it is empty).
 std::int32_t engineMain(int argc, char** argv);
+// Stores the arguments (the program name included) in the map: "-name value" sets name to the
+// text value, "-name" followed by another "-name" sets name to true, a trailing "-name" is
+// dropped and any other argument is ignored.
+void readCommandLine(JCPropertyMap& map, int argc, const char* const* argv);
 // The folder (ending with "/") followed by "game.xml".
 std::string gameXmlPath(const std::string& folder);
 

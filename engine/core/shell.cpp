@@ -1,12 +1,13 @@
 // The application shell: the callback table, the engine objects, the settings, start-up, the
 // update/draw loop and shutdown.
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 
 #include "engine/core/engine.h"
 #include "engine/core/engine_platform.h"
+#include "engine/core/property_map.h"
 #include "engine/os/clock.h"
+#include "engine/os/message_box.h"
 
 namespace QEL {
 
@@ -26,11 +27,12 @@ JS_APP_SETTINGS& settingsRecord() {
 }
 
 void showStartUpError(const char* text) {
-    std::fprintf(stderr, "Error: %s\n", text);
+    os::showMessageBox("Error", text, enginePlatform().mainWindowHandle(), os::MessageBoxIcon::error);
 }
 
 void showNoSoundWarning() {
-    std::fprintf(stderr, "Warning: No sound device has been detected. The game will continue without audio.\n");
+    os::showMessageBox("Warning", "No sound device has been detected. The game will continue without audio.",
+                       enginePlatform().mainWindowHandle(), os::MessageBoxIcon::warning);
 }
 
 // Deletes the objects engineInit creates, in shutdown order, and clears every pointer to them.
@@ -267,6 +269,9 @@ std::int32_t engineShutdown() {
 
     releaseEngineObjects();
 
+    delete gEngineObjects.commandLine;
+    gEngineObjects.commandLine = nullptr;
+
     delete gEngineCallbacks.releaseResource;
     gEngineCallbacks.releaseResource = nullptr;
     delete gEngineCallbacks.stepFrame;
@@ -274,7 +279,28 @@ std::int32_t engineShutdown() {
     return 1;
 }
 
-std::int32_t engineMain(int, char**) {
+void readCommandLine(JCPropertyMap& map, int argc, const char* const* argv) {
+    std::string pendingName;
+    bool pending = false;
+    for (int i = 0; i < argc; ++i) {
+        const std::string argument = argv[i] != nullptr ? argv[i] : "";
+        if (!argument.empty() && argument.front() == '-') {
+            if (pending) {
+                map.setBool(pendingName, true);
+            }
+            pendingName = argument.substr(1);
+            pending = true;
+        } else if (pending) {
+            map.setString(pendingName, argument);
+            pending = false;
+        }
+    }
+}
+
+std::int32_t engineMain(int argc, char** argv) {
+    delete gEngineObjects.commandLine;
+    gEngineObjects.commandLine = new JCPropertyMap;
+    readCommandLine(*gEngineObjects.commandLine, argc, argv);
     return JS_CALLBACK::call(gEngineCallbacks.appMain, 0);
 }
 

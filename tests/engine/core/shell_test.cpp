@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/core/engine.h"
+#include "engine/core/property_map.h"
 #include "support/fake_clock.h"
 #include "support/fake_engine_platform.h"
 
@@ -385,17 +386,54 @@ TEST_F(ShellTest, ResetSettingsGivesTheDefaults) {
     EXPECT_EQ(settings.limiterTimer.output, nullptr);
 }
 
-TEST(Shell, MainCallsTheRegisteredAppMainOrReturnsMinus108) {
+TEST(Shell, CommandLineNamesTakeTheNextArgumentOrTrue) {
+    struct Case {
+        std::vector<const char*> arguments;
+        std::vector<std::pair<std::string, std::string>> expected;  // key, text form
+    };
+    const Case cases[] = {
+        {{"nonogram", "-a", "-b", "5"}, {{"a", "1"}, {"b", "5"}}},
+        {{"nonogram", "-a", "1", "2"}, {{"a", "1"}}},
+        {{"nonogram", "-a"}, {}},
+        {{"nonogram", "free", "-x", "", "-"}, {{"x", ""}}},
+        {{"-first", "second"}, {{"first", "second"}}},  // the program name takes part
+        {{"nonogram", "-n", "-5", "-n", "7"}, {{"5", "1"}, {"n", "7"}}},
+    };
+    for (const Case& c : cases) {
+        JCPropertyMap map;
+        QEL::readCommandLine(map, static_cast<int>(c.arguments.size()), c.arguments.data());
+        std::vector<std::pair<std::string, std::string>> stored;
+        for (const auto& [key, property] : map.entries()) {
+            stored.emplace_back(key, property.text());
+        }
+        EXPECT_EQ(stored, c.expected) << c.arguments.size() << " arguments from " << c.arguments[0];
+    }
+    JCPropertyMap map;
+    const char* flag[] = {"nonogram", "-windowed", "-level", "3"};
+    QEL::readCommandLine(map, 4, flag);
+    ASSERT_NE(map.find("windowed"), nullptr);
+    EXPECT_EQ(map.find("windowed")->intValue(), 1);
+    EXPECT_EQ(map.find("level")->intValue(), 3);
+}
+
+TEST(Shell, MainStoresTheCommandLineAndCallsTheRegisteredAppMain) {
     gEngineCallbacks.appMain = nullptr;
     char program[] = "nonogram";
-    char* argv[] = {program, nullptr};
-    EXPECT_EQ(QEL::engineMain(1, argv), -108);
+    char name[] = "-level";
+    char value[] = "3";
+    char* argv[] = {program, name, value, nullptr};
+    EXPECT_EQ(QEL::engineMain(3, argv), -108);
+    ASSERT_NE(gEngineObjects.commandLine, nullptr);
+    ASSERT_NE(gEngineObjects.commandLine->find("level"), nullptr);
+    EXPECT_EQ(gEngineObjects.commandLine->find("level")->text(), "3");
 
     QEL::engineRegister([](std::intptr_t) { return 100500; });
     ASSERT_NE(gEngineCallbacks.close, nullptr);
     EXPECT_EQ(gEngineCallbacks.close->function, &QEL::engineDefaultClose);
     EXPECT_EQ(QEL::engineMain(1, argv), 100500);
 
+    QEL::engineShutdown();
+    EXPECT_EQ(gEngineObjects.commandLine, nullptr);
     delete gEngineCallbacks.appMain;
     delete gEngineCallbacks.close;
     gEngineCallbacks.appMain = nullptr;
