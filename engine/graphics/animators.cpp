@@ -18,17 +18,6 @@ void addTo(JS_VECTOR3& position, const JS_VECTOR3& step) {
     position.z += step.z;
 }
 
-// start when t <= 0, end when t >= 1, else start + (end - start) * t.
-float lerpClamped(float start, float end, float t) {
-    if (t <= 0.0f) {
-        return start;
-    }
-    if (t >= 1.0f) {
-        return end;
-    }
-    return start + (end - start) * t;
-}
-
 // start when t = 0, end when t = 1, else start + (end - start) * t (not clamped).
 float lerpExact(float start, float end, float t) {
     if (t == 0.0f) {
@@ -44,19 +33,6 @@ void lerpExact(JS_VECTOR3& out, const JS_VECTOR3& start, const JS_VECTOR3& end, 
     out.x = lerpExact(start.x, end.x, t);
     out.y = lerpExact(start.y, end.y, t);
     out.z = lerpExact(start.z, end.z, t);
-}
-
-// The duration and speed rules of the curve moves, for a curve of length L: a duration alone
-// gives the speed, nothing gives 1 s at speed L, a speed alone gives the duration.
-void resolveCurveTiming(float curveLength, float& duration, float& speed) {
-    if (duration != 0.0f && speed == 0.0f) {
-        speed = curveLength / duration;
-    } else if (duration == 0.0f && speed == 0.0f) {
-        duration = 1.0f;
-        speed = curveLength;
-    } else if (duration == 0.0f) {
-        duration = curveLength / speed;
-    }
 }
 
 std::int32_t channel(std::uint32_t color, int shift) { return static_cast<std::int32_t>((color >> shift) & 0xFFu); }
@@ -110,7 +86,7 @@ bool JC_BOT_ANIMATOR::waitForStart(float dt) {
 
 // -------------------------------------------------------------------------------------- colours
 
-JC_BOT_COLOR_BASE::JC_BOT_COLOR_BASE(float duration, std::uint32_t targetColor, float /*delay*/)
+JC_BOT_COLOR_BASE::JC_BOT_COLOR_BASE(float duration, std::uint32_t targetColor)
     : JC_BOT_ANIMATOR("bot_color"), targetColor_(targetColor), duration_(duration), remaining_(duration) {}
 
 void JC_BOT_COLOR_BASE::captureStart() {
@@ -150,7 +126,7 @@ void JC_BOT_COLOR_BASE::finishNow() {
 }
 
 JC_BOT_COLOR::JC_BOT_COLOR(JI_VERTEX_COLORS* mesh, float duration, std::uint32_t targetColor, float delay)
-    : JC_BOT_COLOR_BASE(duration, targetColor, delay), mesh_(mesh) {
+    : JC_BOT_COLOR_BASE(duration, targetColor), mesh_(mesh) {
     startWithDelay(delay);
 }
 
@@ -159,7 +135,7 @@ JC_BOT_COLOR* JC_BOT_COLOR::create(JI_VERTEX_COLORS* mesh, float duration, std::
 }
 
 JC_BOT_COLOR_JS::JC_BOT_COLOR_JS(std::uint32_t* color, float duration, std::uint32_t targetColor, float delay)
-    : JC_BOT_COLOR_BASE(duration, targetColor, delay), color_(color) {
+    : JC_BOT_COLOR_BASE(duration, targetColor), color_(color) {
     startWithDelay(delay);
 }
 
@@ -214,26 +190,43 @@ void JC_BOT_MOVE::finishNow() {
     complete();
 }
 
-// ----------------------------------------------------------------------------------- cubic curve
+// ------------------------------------------------------------------------------------ curve moves
+
+JC_BOT_CURVE_MOVE::JC_BOT_CURVE_MOVE(const char* animatorName, JS_TRANSFORM* transform, const JS_VECTOR3& end,
+                                     float duration, float speed)
+    : JC_BOT_ANIMATOR(animatorName), transform_(transform), end_(end), duration_(duration), speed_(speed) {}
+
+void JC_BOT_CURVE_MOVE::captureStart() {
+    p0_ = transform_->position;
+    span_ = difference(end_, p0_);
+    const float distance = length(span_);
+    // A duration alone gives the speed, nothing gives 1 s at the speed of the distance, a speed
+    // alone gives the duration. With both given, both are kept.
+    if (duration_ != 0.0f && speed_ == 0.0f) {
+        speed_ = distance / duration_;
+    } else if (duration_ == 0.0f && speed_ == 0.0f) {
+        duration_ = 1.0f;
+        speed_ = distance;
+    } else if (duration_ == 0.0f) {
+        duration_ = distance / speed_;
+    }
+    remaining_ = duration_;
+}
+
+void JC_BOT_CURVE_MOVE::stepAlong(float dt) {
+    const float next = u_ + dt / duration_;
+    lastStep_ = difference(pointAt(next), pointAt(u_));
+    addTo(transform_->position, lastStep_);
+    u_ = next;
+}
 
 JC_BOT_MOVE_CUBEBEZIER::JC_BOT_MOVE_CUBEBEZIER(JS_TRANSFORM* transform, const JS_VECTOR3& p1, const JS_VECTOR3& p2,
                                                const JS_VECTOR3& p3, float duration, float speed, float delay)
-    : JC_BOT_ANIMATOR("bot_move_cubebezier"),
-      transform_(transform),
-      p1_(p1),
-      p2_(p2),
-      p3_(p3),
-      duration_(duration),
-      speed_(speed) {
+    : JC_BOT_CURVE_MOVE("bot_move_cubebezier", transform, p3, duration, speed), p1_(p1), p2_(p2) {
     startWithDelay(delay);
 }
 
-void JC_BOT_MOVE_CUBEBEZIER::captureStart() {
-    p0_ = transform_->position;
-    span_ = difference(p3_, p0_);
-    resolveCurveTiming(length(span_), duration_, speed_);
-    remaining_ = duration_;
-}
+JS_VECTOR3 JC_BOT_MOVE_CUBEBEZIER::pointAt(float u) const { return bezierPoint(p0_, p1_, p2_, end_, u); }
 
 std::int32_t JC_BOT_MOVE_CUBEBEZIER::tick(float dt) {
     if (waitForStart(dt)) {
@@ -244,10 +237,7 @@ std::int32_t JC_BOT_MOVE_CUBEBEZIER::tick(float dt) {
         complete();
         return RESULT_FINISHED;
     }
-    const float next = u_ + dt / duration_;
-    lastStep_ = difference(bezierPoint(p0_, p1_, p2_, p3_, next), bezierPoint(p0_, p1_, p2_, p3_, u_));
-    addTo(transform_->position, lastStep_);
-    u_ = next;
+    stepAlong(dt);
     remaining_ -= dt;
     return 0;
 }
@@ -257,36 +247,19 @@ void JC_BOT_MOVE_CUBEBEZIER::finishNow() {
     complete();
 }
 
-// ------------------------------------------------------------------------------- quadratic curve
-
-namespace {
-
-// (1-u)^2 P0 + 2u(1-u) K + u^2 E: exactly P0 at 0 and E at 1.
-JS_VECTOR3 quadraticPoint(const JS_VECTOR3& p0, const JS_VECTOR3& k, const JS_VECTOR3& e, float u) {
-    const float a = (1.0f - u) * (1.0f - u);
-    const float b = 2.0f * u * (1.0f - u);
-    const float c = u * u;
-    return {a * p0.x + b * k.x + c * e.x, a * p0.y + b * k.y + c * e.y, a * p0.z + b * k.z + c * e.z};
-}
-
-}  // namespace
-
 JC_BOT_MOVE_QUADBEZIER::JC_BOT_MOVE_QUADBEZIER(JS_TRANSFORM* transform, const JS_VECTOR3& control,
                                                const JS_VECTOR3& end, float duration, float speed, float delay)
-    : JC_BOT_ANIMATOR("bot_move_quadbezier"),
-      transform_(transform),
-      end_(end),
-      control_(control),
-      duration_(duration),
-      speed_(speed) {
+    : JC_BOT_CURVE_MOVE("bot_move_quadbezier", transform, end, duration, speed), control_(control) {
     startWithDelay(delay);
 }
 
-void JC_BOT_MOVE_QUADBEZIER::captureStart() {
-    p0_ = transform_->position;
-    span_ = difference(end_, p0_);
-    resolveCurveTiming(length(span_), duration_, speed_);
-    remaining_ = duration_;
+// (1-u)^2 P0 + 2u(1-u) K + u^2 E: exactly P0 at 0 and E at 1.
+JS_VECTOR3 JC_BOT_MOVE_QUADBEZIER::pointAt(float u) const {
+    const float a = (1.0f - u) * (1.0f - u);
+    const float b = 2.0f * u * (1.0f - u);
+    const float c = u * u;
+    return {a * p0_.x + b * control_.x + c * end_.x, a * p0_.y + b * control_.y + c * end_.y,
+            a * p0_.z + b * control_.z + c * end_.z};
 }
 
 void JC_BOT_MOVE_QUADBEZIER::snapToEnd() {
@@ -307,10 +280,7 @@ std::int32_t JC_BOT_MOVE_QUADBEZIER::tick(float dt) {
         snapToEnd();
         return RESULT_FINISHED;
     }
-    const float next = u_ + dt / duration_;
-    lastStep_ = difference(quadraticPoint(p0_, control_, end_, next), quadraticPoint(p0_, control_, end_, u_));
-    addTo(transform_->position, lastStep_);
-    u_ = next;
+    stepAlong(dt);
     return 0;
 }
 

@@ -21,6 +21,17 @@
 
 namespace QEL {
 
+// start when t <= 0, end when t >= 1, else start + (end - start) x t.
+inline float lerpClamped(float start, float end, float t) {
+    if (t <= 0.0f) {
+        return start;
+    }
+    if (t >= 1.0f) {
+        return end;
+    }
+    return start + (end - start) * t;
+}
+
 // What the colour animator drives: a drawable whose vertices share one colour (the mesh header).
 class JI_VERTEX_COLORS {
 public:
@@ -68,7 +79,7 @@ protected:
 // Shared by the two colour animators: the channel arithmetic on a 0xAARRGGBB target.
 class JC_BOT_COLOR_BASE : public JC_BOT_ANIMATOR {
 protected:
-    JC_BOT_COLOR_BASE(float duration, std::uint32_t targetColor, float delay);
+    JC_BOT_COLOR_BASE(float duration, std::uint32_t targetColor);
 
     virtual std::uint32_t readColor() const = 0;
     virtual void writeColor(std::uint32_t argb) = 0;
@@ -136,58 +147,64 @@ private:
     float reciprocal_;
 };
 
-// Moves a transform's position along a cubic curve P0 (the position at the start), P1, P2, P3 by
-// adding each tick's step, so other changes of the position stay in effect. Not snapped to P3.
-class JC_BOT_MOVE_CUBEBEZIER : public JC_BOT_ANIMATOR {
+// Shared by the two curve moves: the start P0, the duration and speed rules, and the stepping. The
+// move is incremental: each tick adds the curve's step to the position, so other changes of the
+// position made meanwhile stay in effect.
+class JC_BOT_CURVE_MOVE : public JC_BOT_ANIMATOR {
 public:
-    JC_BOT_MOVE_CUBEBEZIER(JS_TRANSFORM* transform, const JS_VECTOR3& p1, const JS_VECTOR3& p2, const JS_VECTOR3& p3,
-                           float duration, float speed, float delay);
-
     float duration() const { return duration_; }
 
-private:
-    std::int32_t tick(float dt) override;
-    void finishNow() override;
+protected:
+    JC_BOT_CURVE_MOVE(const char* animatorName, JS_TRANSFORM* transform, const JS_VECTOR3& end, float duration,
+                      float speed);
+
+    // P0 := the position, then the duration or speed from the straight distance to the end.
     void captureStart() override;
+    virtual JS_VECTOR3 pointAt(float u) const = 0;
+    // Adds the step from the curve parameter u to u + dt / duration to the position.
+    void stepAlong(float dt);
 
     JS_TRANSFORM* transform_;
-    JS_VECTOR3 p1_;
-    JS_VECTOR3 p2_;
-    JS_VECTOR3 p3_;
+    JS_VECTOR3 end_;  // P3 of the cubic curve, E of the quadratic one
     float duration_;
     float speed_;
     JS_VECTOR3 p0_;
-    JS_VECTOR3 span_;  // P3 - P0
+    JS_VECTOR3 span_;  // end - P0
     JS_VECTOR3 lastStep_;
     float u_ = 0.0f;
     float remaining_ = 0.0f;
 };
 
-// Moves a transform's position along a quadratic curve P0 (the position at the start), control
-// point K, end point E by adding each tick's step; the last tick snaps to E.
-class JC_BOT_MOVE_QUADBEZIER : public JC_BOT_ANIMATOR {
+// Moves a transform's position along a cubic curve P0 (the position at the start), P1, P2, P3.
+// Not snapped to P3 at the end.
+class JC_BOT_MOVE_CUBEBEZIER : public JC_BOT_CURVE_MOVE {
 public:
-    JC_BOT_MOVE_QUADBEZIER(JS_TRANSFORM* transform, const JS_VECTOR3& control, const JS_VECTOR3& end, float duration,
-                           float speed, float delay);
-
-    float duration() const { return duration_; }
+    JC_BOT_MOVE_CUBEBEZIER(JS_TRANSFORM* transform, const JS_VECTOR3& p1, const JS_VECTOR3& p2, const JS_VECTOR3& p3,
+                           float duration, float speed, float delay);
 
 private:
     std::int32_t tick(float dt) override;
     void finishNow() override;
-    void captureStart() override;
+    JS_VECTOR3 pointAt(float u) const override;
+
+    JS_VECTOR3 p1_;
+    JS_VECTOR3 p2_;
+};
+
+// Moves a transform's position along a quadratic curve P0 (the position at the start), control
+// point K, end point E; the last tick snaps to E.
+class JC_BOT_MOVE_QUADBEZIER : public JC_BOT_CURVE_MOVE {
+public:
+    JC_BOT_MOVE_QUADBEZIER(JS_TRANSFORM* transform, const JS_VECTOR3& control, const JS_VECTOR3& end, float duration,
+                           float speed, float delay);
+
+private:
+    std::int32_t tick(float dt) override;
+    void finishNow() override;
+    JS_VECTOR3 pointAt(float u) const override;
     void snapToEnd();
 
-    JS_TRANSFORM* transform_;
-    JS_VECTOR3 end_;
     JS_VECTOR3 control_;
-    float duration_;
-    float speed_;
-    JS_VECTOR3 p0_;
-    JS_VECTOR3 span_;  // E - P0
-    JS_VECTOR3 lastStep_;
-    float u_ = 0.0f;
-    float remaining_ = 0.0f;
 };
 
 // Moves a transform's position x, y by an offset over the duration, without delay and without

@@ -1,6 +1,7 @@
 #include "engine/graphics/bots.h"
 
 #include "engine/core/property_map.h"
+#include "engine/graphics/animators.h"
 
 #include <cmath>
 #include <string>
@@ -24,16 +25,7 @@ QEL::JS_VECTOR3 readPosition(const JCPropertyMap& description, const std::string
     return position;
 }
 
-// start when t <= 0, end when t >= 1, else start + (end - start) * t.
-float lerpClamped(float start, float end, float t) {
-    if (t <= 0.0f) {
-        return start;
-    }
-    if (t >= 1.0f) {
-        return end;
-    }
-    return start + (end - start) * t;
-}
+using QEL::lerpClamped;
 
 QEL::JS_COLORf lerpClamped(const QEL::JS_COLORf& start, const QEL::JS_COLORf& end, float t) {
     return {lerpClamped(start.r, end.r, t), lerpClamped(start.g, end.g, t), lerpClamped(start.b, end.b, t),
