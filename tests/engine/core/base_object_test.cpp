@@ -214,6 +214,20 @@ TEST_F(BaseListTest, RemoveAndDeleteAll) {
     EXPECT_TRUE(list.empty());
 }
 
+TEST(BaseListDeathTest, RemovingDuringAPassIsCaughtInDebugBuilds) {
+    Log log;
+    JC_BASE_LIST list;
+    auto* first = new Probe(log, "a");
+    auto* second = new Probe(log, "b");
+    first->onTick = [&] { list.remove(second); };
+    list.add(first);
+    list.add(second);
+    EXPECT_DEBUG_DEATH(list.update(), "during its pass");
+    list.remove(second);  // still in the list here; taken out by the pass in a release build
+    delete second;
+    list.deleteAll();
+}
+
 TEST(BaseListLifetime, DestructorLeavesTheObjectsAlone) {
     Log log;
     auto* kept = new Probe(log, "k");
