@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -53,6 +55,14 @@ TEST(Synth, EncodesOggVorbisThatDecodesToTheSameLength) {
         m->at += bytes;
         return bytes / size;
     };
+    callbacks.seek_func = [](void* source, ogg_int64_t offset, int whence) -> int {
+        Memory* m = static_cast<Memory*>(source);
+        const auto base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(m->at)
+                                                                      : static_cast<ogg_int64_t>(m->data->size());
+        m->at = static_cast<std::size_t>(std::clamp<ogg_int64_t>(base + offset, 0, static_cast<ogg_int64_t>(m->data->size())));
+        return 0;
+    };
+    callbacks.tell_func = [](void* source) -> long { return static_cast<long>(static_cast<Memory*>(source)->at); };
     OggVorbis_File file;
     ASSERT_EQ(ov_open_callbacks(&memory, &file, nullptr, 0, callbacks), 0);
     EXPECT_EQ(ov_info(&file, -1)->channels, 1);
