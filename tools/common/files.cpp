@@ -49,6 +49,18 @@ bool splitKeyValue(std::string_view line, std::string& key, std::string& value) 
     return !key.empty();
 }
 
+void forEachSourceLine(std::string_view text, const std::function<void(int, std::string_view)>& visit) {
+    int lineNumber = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = trim(text.substr(0, end));
+        ++lineNumber;
+        if (!line.empty() && line.front() != ';') visit(lineNumber, line);
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+}
+
 int runTool(const char* name, int (*body)(const std::vector<std::string>& arguments), int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     try {

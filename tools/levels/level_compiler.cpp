@@ -52,13 +52,7 @@ std::string formatNumber(float value) {
 LevelSource parseLevelSource(std::string_view text, const std::string& stem) {
     LevelSource level;
     level.stem = stem;
-    std::istringstream in{std::string(text)};
-    std::string raw;
-    int lineNumber = 0;
-    while (std::getline(in, raw)) {
-        ++lineNumber;
-        const std::string_view line = trim(raw);
-        if (line.empty() || line.front() == ';') continue;
+    forEachSourceLine(text, [&](int lineNumber, std::string_view line) {
         if (isGridRow(line)) {
             const int width = static_cast<int>(line.size());
             if (level.grid.height > 0 && width != level.grid.width) {
@@ -69,7 +63,7 @@ LevelSource parseLevelSource(std::string_view text, const std::string& stem) {
             level.grid.width = width;
             ++level.grid.height;
             for (char cell : line) level.grid.cells.push_back(cell == '#');
-            continue;
+            return;
         }
         if (level.grid.height > 0) throw ToolError(lineError(stem, lineNumber, "text after the grid"));
         std::string key, value;
@@ -88,7 +82,7 @@ LevelSource parseLevelSource(std::string_view text, const std::string& stem) {
         } else {
             throw ToolError(lineError(stem, lineNumber, "unknown key \"" + key + "\""));
         }
-    }
+    });
     if (level.title.empty()) throw ToolError(stem + ".txt: no title");
     if (level.grid.height == 0) throw ToolError(stem + ".txt: no grid");
     return level;

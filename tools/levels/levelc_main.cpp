@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,22 +61,19 @@ int compilePack(const std::vector<std::string>& arguments) {
     // pack.txt: the title goes to strings.xml, everything else becomes a pack property.
     std::string title;
     std::string properties;
-    {
-        std::istringstream in(tools::readFile(options.source / "pack.txt"));
-        std::string line;
-        while (std::getline(in, line)) {
-            const std::string_view text = tools::trim(line);
-            if (text.empty() || text.front() == ';') continue;
-            std::string key, value;
-            if (!tools::splitKeyValue(text, key, value)) throw tools::ToolError("pack.txt: bad line: " + line);
-            if (key == "title") {
-                title = value;
-            } else {
-                properties += "    <param key=\"" + tools::escapeXml(key) + "\" value=\"" +
-                              tools::escapeXml(value) + "\"/>\n";
-            }
+    const std::string packSource = tools::readFile(options.source / "pack.txt");
+    tools::forEachSourceLine(packSource, [&](int lineNumber, std::string_view line) {
+        std::string key, value;
+        if (!tools::splitKeyValue(line, key, value)) {
+            throw tools::ToolError("pack.txt:" + std::to_string(lineNumber) + ": expected \"key = value\"");
         }
-    }
+        if (key == "title") {
+            title = value;
+        } else {
+            properties += "    <param key=\"" + tools::escapeXml(key) + "\" value=\"" +
+                          tools::escapeXml(value) + "\"/>\n";
+        }
+    });
     if (title.empty()) throw tools::ToolError("pack.txt: no title");
 
     std::vector<fs::path> sources;

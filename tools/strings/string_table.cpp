@@ -11,13 +11,7 @@ namespace tools {
 
 std::vector<StringRow> parseStringRows(std::string_view text, const std::string& origin) {
     std::vector<StringRow> rows;
-    std::istringstream in{std::string(text)};
-    std::string raw;
-    int lineNumber = 0;
-    while (std::getline(in, raw)) {
-        ++lineNumber;
-        const std::string_view line = trim(raw);
-        if (line.empty() || line.front() == ';') continue;
+    forEachSourceLine(text, [&](int lineNumber, std::string_view line) {
         std::string key, value;
         if (!splitKeyValue(line, key, value)) {
             throw ToolError(origin + ":" + std::to_string(lineNumber) + ": expected \"key = text\"");
@@ -32,7 +26,7 @@ std::vector<StringRow> parseStringRows(std::string_view text, const std::string&
             }
         }
         rows.emplace_back(std::move(key), std::move(unescaped));
-    }
+    });
     return rows;
 }
 
