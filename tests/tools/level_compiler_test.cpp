@@ -1,0 +1,101 @@
+#include "tools/common/files.h"
+#include "tools/levels/level_compiler.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <string>
+
+namespace {
+
+const char* const boardXml = R"(<board>
+  <settings elSize="20 20" block="5 5" shiftBlock="-2 -2">
+    <block><FILE>data/share/image/board block.png</FILE></block>
+    <selection_yes><FILE>data/share/image/board yes.png</FILE></selection_yes>
+    <selection_no><FILE>data/share/image/board no.png</FILE></selection_no>
+  </settings>
+  <layout area="0 0 1000 700" left_strip="100" up_strip="80" max_row_clues="2" max_column_clues="3"
+          max_grid="10 10"/>
+</board>)";
+
+tools::LevelSource level(const std::string& text) { return tools::parseLevelSource(text, "01_test"); }
+
+TEST(LevelCompiler, ParsesTitleBonusesAndGrid) {
+    const tools::LevelSource source = level("; comment\ntitle = Small cup\nbonuses = 2\n\n.#.\n###\n");
+    EXPECT_EQ(source.title, "Small cup");
+    EXPECT_EQ(source.bonuses, 2);
+    EXPECT_EQ(source.grid.width, 3);
+    EXPECT_EQ(source.grid.height, 2);
+    EXPECT_TRUE(source.grid.at(1, 0));
+    EXPECT_FALSE(source.grid.at(0, 0));
+}
+
+TEST(LevelCompiler, RejectsMalformedSources) {
+    for (const char* text : {
+             "title = A\n##\n###\n",          // ragged rows
+             "title = A\ncolour = red\n##\n",  // unknown key
+             "##\n",                           // no title
+             "title = A\n",                    // no grid
+             "title = A\n##\nbonuses = 1\n",   // text after the grid
+             "title = A\nbonuses = x\n##\n",   // not a number
+         }) {
+        EXPECT_THROW(level(text), tools::ToolError) << text;
+    }
+}
+
+TEST(LevelCompiler, PlacesTheBoardLikeTheGameAndCentresItWithItsStrips) {
+    const tools::BoardLayout layout = tools::parseBoardLayout(boardXml);
+    const tools::BoardPlacement placement = tools::placeBoard(layout, 10, 10);
+    EXPECT_EQ(placement.width, 206);  // 2 blocks of 100 and three 2-pixel lines
+    EXPECT_EQ(placement.height, 206);
+    // Strip and board together: 306 x 286, centred in 1000 x 700.
+    EXPECT_FLOAT_EQ(placement.x - 103.0f - 100.0f, 347.0f);
+    EXPECT_FLOAT_EQ(placement.y - 103.0f - 80.0f, 207.0f);
+    // A partly used block still gets its whole frame.
+    EXPECT_EQ(tools::placeBoard(layout, 7, 5).width, 206);
+}
+
+TEST(LevelCompiler, WritesSettingsAndOneElementPerCellRowByRow) {
+    const tools::BoardLayout layout = tools::parseBoardLayout(boardXml);
+    const tools::LevelSource source = level("title = T\n.#.\n###\n");
+    tools::checkLevel(source, layout);
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(tools::levelXml(source, layout).c_str()));
+    const pugi::xml_node settings = document.document_element().child("settings");
+    EXPECT_STREQ(settings.attribute("elSize").value(), "20 20");
+    EXPECT_STREQ(settings.attribute("grid").value(), "3 2");
+    EXPECT_STREQ(settings.attribute("block").value(), "5 5");
+    EXPECT_STREQ(settings.attribute("shiftBlock").value(), "-2 -2");
+    EXPECT_STREQ(settings.attribute("bonuses").value(), "1");
+    EXPECT_TRUE(settings.child("block").child("FILE"));
+    EXPECT_TRUE(settings.child("selection_yes"));
+    EXPECT_TRUE(settings.child("selection_no"));
+    std::string types;
+    for (pugi::xml_node cell : document.document_element().child("gElements").children("e")) {
+        types += cell.attribute("type").as_int() == 100 ? '#' : '.';
+    }
+    EXPECT_EQ(types, ".#.###");
+}
+
+TEST(LevelCompiler, RejectsLevelsThePlayerCouldNotSolveOrSee) {
+    const tools::BoardLayout layout = tools::parseBoardLayout(boardXml);
+    for (const char* text : {
+             "title = two solutions\n#.\n.#\n",
+             "title = needs guessing\n#....\n#...#\n...##\n..###\n.#...\n",
+             "title = empty\n...\n...\n",
+             "title = three clues in a row\n#.#.#\n#####\n",
+             "title = too large\n###########\n",
+             "title = bonuses\nbonuses = 4\n###\n",
+         }) {
+        EXPECT_THROW(tools::checkLevel(level(text), layout), tools::ToolError) << text;
+    }
+}
+
+TEST(LevelCompiler, TemplatesTakeValuesAndKeepOtherBraces) {
+    EXPECT_EQ(tools::fillTemplate("<a n=\"{number}\">{cards}</a> {not a name}", {{"number", "3"}, {"cards", "<b/>"}}),
+              "<a n=\"3\"><b/></a> {not a name}");
+    EXPECT_THROW(tools::fillTemplate("{missing}", {}), tools::ToolError);
+    EXPECT_EQ(tools::escapeXml("a<b & \"c\""), "a&lt;b &amp; &quot;c&quot;");
+}
+
+}  // namespace

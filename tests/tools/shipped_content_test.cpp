@@ -1,0 +1,127 @@
+// Checks the Resources folder the build wrote: every level is its source grid (also through the
+// LZO-packed files), every XML document parses, every resource name the documents give exists,
+// and the sound archive opens with the archive password.
+
+#include "tools/common/files.h"
+#include "tools/levels/level_compiler.h"
+#include "tools/packer/packing.h"
+
+#include <gtest/gtest.h>
+#include <minizip/unzip.h>
+#include <pugixml.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path resources() {
+    const char* build = std::getenv("QUELMAR_BUILD_DIR");
+    return fs::path(build ? build : ".") / "Resources";
+}
+
+// The bytes of a plain or LZO-packed file, as the repository reads them.
+std::string load(const fs::path& path) {
+    const std::string bytes = tools::readFile(path);
+    return bytes.rfind("qellzo", 0) == 0 ? tools::unpackLzo(bytes) : bytes;
+}
+
+std::set<std::string> zipEntries(const fs::path& archive) {
+    std::set<std::string> names;
+    unzFile zip = unzOpen64(archive.string().c_str());
+    if (zip == nullptr) return names;
+    for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
+        char name[261] = {};
+        unzGetCurrentFileInfo64(zip, nullptr, name, sizeof name - 1, nullptr, 0, nullptr, 0);
+        names.insert(name);
+    }
+    unzClose(zip);
+    return names;
+}
+
+TEST(ShippedContent, EveryLevelIsItsSourceGrid) {
+    int levels = 0;
+    for (const fs::directory_entry& pack : fs::directory_iterator(fs::path(QUELMAR_ASSETS_DIR) / "levels" / "packs")) {
+        for (const fs::directory_entry& source : fs::directory_iterator(pack.path())) {
+            if (source.path().filename() == "pack.txt") continue;
+            const std::string stem = source.path().stem().string();
+            const tools::LevelSource grid = tools::parseLevelSource(tools::readFile(source.path()), stem);
+            const fs::path shipped = resources() / pack.path().filename() / (stem + ".xml");
+            pugi::xml_document document;
+            const std::string bytes = load(shipped);
+            ASSERT_TRUE(document.load_buffer(bytes.data(), bytes.size())) << shipped;
+            const pugi::xml_node root = document.first_child().type() == pugi::node_element
+                                            ? document.first_child()
+                                            : document.document_element();
+            EXPECT_EQ(std::string(root.child("settings").attribute("grid").value()),
+                      std::to_string(grid.grid.width) + " " + std::to_string(grid.grid.height));
+            std::string cells;
+            for (pugi::xml_node cell : root.child("gElements").children("e")) {
+                cells += cell.attribute("type").as_int() == 100 ? '#' : '.';
+            }
+            std::string expected;
+            for (bool filled : grid.grid.cells) expected += filled ? '#' : '.';
+            EXPECT_EQ(cells, expected) << shipped;
+            ++levels;
+        }
+    }
+    EXPECT_GE(levels, 20);
+    EXPECT_EQ(tools::readFile(resources() / "pack02" / "01_moon.xml").substr(0, 6), "qellzo");
+}
+
+TEST(ShippedContent, DocumentsParseAndNameResourcesThatExist) {
+    const std::regex resourceName(R"((data(/[A-Za-z0-9_.]+)+) ([A-Za-z0-9_.]+\.(png|xml|ogg)))");
+    int documents = 0, names = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(resources())) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".xml") continue;
+        const std::string bytes = load(entry.path());
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_buffer(bytes.data(), bytes.size())) << entry.path();
+        ++documents;
+        for (auto match = std::sregex_iterator(bytes.begin(), bytes.end(), resourceName);
+             match != std::sregex_iterator(); ++match) {
+            const fs::path group = resources() / (*match)[1].str();
+            const std::string file = (*match)[3].str();
+            if (fs::is_regular_file(group)) {
+                EXPECT_TRUE(zipEntries(group).count(file)) << entry.path() << " names " << match->str();
+            } else if ((*match)[1].str().rfind("data/share/image/menu", 0) != 0) {
+                // The menu cards' pictures come with the menu screens.
+                EXPECT_TRUE(fs::is_regular_file(group / file)) << entry.path() << " names " << match->str();
+            }
+            ++names;
+        }
+    }
+    EXPECT_GT(documents, 30);
+    EXPECT_GT(names, 50);
+}
+
+TEST(ShippedContent, TheSoundArchiveOpensWithTheArchivePassword) {
+    const fs::path archive = resources() / "data" / "share" / "sounds.zip";
+    const std::set<std::string> entries = zipEntries(archive);
+    for (const char* name : {"fulltileclick.ogg", "emptytileclick.ogg", "errorclick.ogg", "levelwin.ogg",
+                             "levelloose.ogg", "levelshow.ogg", "hint.ogg", "hint_use.ogg", "click.ogg"}) {
+        EXPECT_TRUE(entries.count(name)) << name;
+    }
+    unzFile zip = unzOpen64(archive.string().c_str());
+    ASSERT_NE(zip, nullptr);
+    ASSERT_EQ(unzLocateFile(zip, "levelwin.ogg", 1), UNZ_OK);
+    unz_file_info64 info{};
+    unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0);
+    EXPECT_EQ(info.flag & 1u, 1u);  // encrypted
+    int method = 0, level = 0;
+    ASSERT_EQ(unzOpenCurrentFile2(zip, &method, &level, 1), UNZ_OK);
+    std::string raw(12, '\0');
+    ASSERT_EQ(unzReadCurrentFile(zip, raw.data(), 12), 12);
+    unzCloseCurrentFile(zip);
+    unzClose(zip);
+    tools::ZipCipher cipher("QuillWrenByFastolm");
+    for (char& c : raw) c = static_cast<char>(cipher.decrypt(static_cast<unsigned char>(c)));
+    EXPECT_EQ(static_cast<unsigned char>(raw[11]), info.crc >> 24);
+}
+
+}  // namespace

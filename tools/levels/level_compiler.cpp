@@ -1,0 +1,276 @@
+#include "tools/levels/level_compiler.h"
+
+#include "tools/common/files.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace tools {
+
+namespace {
+
+std::string lineError(const std::string& stem, int lineNumber, const std::string& message) {
+    return stem + ".txt:" + std::to_string(lineNumber) + ": " + message;
+}
+
+bool isGridRow(std::string_view line) {
+    return !line.empty() && line.find_first_not_of("#.") == std::string_view::npos;
+}
+
+bool readPair(const pugi::xml_node& node, const char* name, float& a, float& b) {
+    const char* text = node.attribute(name).value();
+    return std::sscanf(text, "%f %f", &a, &b) == 2;
+}
+
+int readPositive(const pugi::xml_node& node, const char* name) {
+    const int value = node.attribute(name).as_int(0);
+    if (value <= 0) throw ToolError(std::string("board layout: attribute \"") + name + "\" must be positive");
+    return value;
+}
+
+void readIntPair(const pugi::xml_node& node, const char* name, int& a, int& b) {
+    float x = 0, y = 0;
+    if (!readPair(node, name, x, y)) {
+        throw ToolError(std::string("board layout: attribute \"") + name + "\" needs two numbers");
+    }
+    a = static_cast<int>(x);
+    b = static_cast<int>(y);
+}
+
+std::string formatNumber(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+}  // namespace
+
+LevelSource parseLevelSource(std::string_view text, const std::string& stem) {
+    LevelSource level;
+    level.stem = stem;
+    forEachSourceLine(text, [&](int lineNumber, std::string_view line) {
+        if (isGridRow(line)) {
+            const int width = static_cast<int>(line.size());
+            if (level.grid.height > 0 && width != level.grid.width) {
+                throw ToolError(lineError(stem, lineNumber, "row of " + std::to_string(width) +
+                                                                " cells in a grid " +
+                                                                std::to_string(level.grid.width) + " wide"));
+            }
+            level.grid.width = width;
+            ++level.grid.height;
+            for (char cell : line) level.grid.cells.push_back(cell == '#');
+            return;
+        }
+        if (level.grid.height > 0) throw ToolError(lineError(stem, lineNumber, "text after the grid"));
+        std::string key, value;
+        if (!splitKeyValue(line, key, value)) {
+            throw ToolError(lineError(stem, lineNumber, "expected \"key = value\" or a grid row of '#' and '.'"));
+        }
+        if (key == "title") {
+            level.title = value;
+        } else if (key == "bonuses") {
+            char* end = nullptr;
+            const long count = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || count < 0) {
+                throw ToolError(lineError(stem, lineNumber, "bonuses must be a number of cells"));
+            }
+            level.bonuses = static_cast<int>(count);
+        } else {
+            throw ToolError(lineError(stem, lineNumber, "unknown key \"" + key + "\""));
+        }
+    });
+    if (level.title.empty()) throw ToolError(stem + ".txt: no title");
+    if (level.grid.height == 0) throw ToolError(stem + ".txt: no grid");
+    return level;
+}
+
+BoardLayout parseBoardLayout(std::string_view xml) {
+    pugi::xml_document document;
+    if (!document.load_buffer(xml.data(), xml.size())) throw ToolError("board layout: not a valid XML document");
+    const pugi::xml_node root = document.document_element();
+    const pugi::xml_node settings = root.child("settings");
+    const pugi::xml_node area = root.child("layout");
+    if (!settings || !area) throw ToolError("board layout: needs a \"settings\" and a \"layout\" element");
+
+    BoardLayout layout;
+    readIntPair(settings, "elSize", layout.cellWidth, layout.cellHeight);
+    readIntPair(settings, "block", layout.blockX, layout.blockY);
+    readIntPair(settings, "shiftBlock", layout.shiftX, layout.shiftY);
+    if (layout.cellWidth <= 0 || layout.cellHeight <= 0 || layout.blockX <= 0 || layout.blockY <= 0) {
+        throw ToolError("board layout: cell and block sizes must be positive");
+    }
+    for (const char* child : {"block", "selection_yes", "selection_no"}) {
+        if (!settings.child(child)) throw ToolError(std::string("board layout: settings lack \"") + child + "\"");
+    }
+    for (const char* levelOwned : {"grid", "position", "bonuses"}) {
+        if (settings.attribute(levelOwned)) {
+            throw ToolError(std::string("board layout: \"") + levelOwned + "\" belongs to each level");
+        }
+    }
+    std::ostringstream copy;
+    settings.print(copy, "  ", pugi::format_raw);
+    layout.settingsXml = copy.str();
+
+    float left = 0, top = 0, right = 0, bottom = 0;
+    if (std::sscanf(area.attribute("area").value(), "%f %f %f %f", &left, &top, &right, &bottom) != 4 ||
+        right <= left || bottom <= top) {
+        throw ToolError("board layout: \"area\" needs left top right bottom");
+    }
+    layout.areaLeft = left;
+    layout.areaTop = top;
+    layout.areaRight = right;
+    layout.areaBottom = bottom;
+    layout.leftStrip = readPositive(area, "left_strip");
+    layout.upStrip = readPositive(area, "up_strip");
+    layout.maxRowClues = readPositive(area, "max_row_clues");
+    layout.maxColumnClues = readPositive(area, "max_column_clues");
+    readIntPair(area, "max_grid", layout.maxColumns, layout.maxRows);
+    return layout;
+}
+
+BoardPlacement placeBoard(const BoardLayout& layout, int columns, int rows) {
+    // The frame covers whole blocks; a shift of -g leaves g pixels around and between blocks.
+    const int blocksAcross = (columns + layout.blockX - 1) / layout.blockX;
+    const int blocksDown = (rows + layout.blockY - 1) / layout.blockY;
+    BoardPlacement placement;
+    placement.width = layout.blockX * layout.cellWidth * blocksAcross - (blocksAcross + 1) * layout.shiftX;
+    placement.height = layout.blockY * layout.cellHeight * blocksDown - (blocksDown + 1) * layout.shiftY;
+    const float totalWidth = static_cast<float>(layout.leftStrip + placement.width);
+    const float totalHeight = static_cast<float>(layout.upStrip + placement.height);
+    const float left = std::floor((layout.areaLeft + layout.areaRight - totalWidth) * 0.5f) +
+                       static_cast<float>(layout.leftStrip);
+    const float top = std::floor((layout.areaTop + layout.areaBottom - totalHeight) * 0.5f) +
+                      static_cast<float>(layout.upStrip);
+    placement.x = left + static_cast<float>(placement.width) * 0.5f;
+    placement.y = top + static_cast<float>(placement.height) * 0.5f;
+    return placement;
+}
+
+int bonusCount(const LevelSource& level) {
+    if (level.bonuses >= 0) return level.bonuses;
+    const auto filled = std::count(level.grid.cells.begin(), level.grid.cells.end(), true);
+    return std::max(1, static_cast<int>(filled / 20));
+}
+
+void checkLevel(const LevelSource& level, const BoardLayout& layout) {
+    const PictureGrid& grid = level.grid;
+    const std::string name = level.stem + ": ";
+    if (grid.width > layout.maxColumns || grid.height > layout.maxRows) {
+        throw ToolError(name + "grid " + std::to_string(grid.width) + " x " + std::to_string(grid.height) +
+                        " is larger than " + std::to_string(layout.maxColumns) + " x " +
+                        std::to_string(layout.maxRows));
+    }
+    const BoardPlacement placement = placeBoard(layout, grid.width, grid.height);
+    if (static_cast<float>(layout.leftStrip + placement.width) > layout.areaRight - layout.areaLeft ||
+        static_cast<float>(layout.upStrip + placement.height) > layout.areaBottom - layout.areaTop) {
+        throw ToolError(name + "the board and its clues do not fit the screen area");
+    }
+    const auto filled = std::count(grid.cells.begin(), grid.cells.end(), true);
+    if (filled == 0) throw ToolError(name + "the picture has no filled cell");
+    if (bonusCount(level) > filled) throw ToolError(name + "more bonus cells than filled cells");
+
+    const std::vector<LineClue> rows = rowClues(grid);
+    const std::vector<LineClue> columns = columnClues(grid);
+    for (int row = 0; row < grid.height; ++row) {
+        if (static_cast<int>(rows[static_cast<std::size_t>(row)].size()) > layout.maxRowClues) {
+            throw ToolError(name + "row " + std::to_string(row + 1) + " has more than " +
+                            std::to_string(layout.maxRowClues) + " clues");
+        }
+    }
+    for (int column = 0; column < grid.width; ++column) {
+        if (static_cast<int>(columns[static_cast<std::size_t>(column)].size()) > layout.maxColumnClues) {
+            throw ToolError(name + "column " + std::to_string(column + 1) + " has more than " +
+                            std::to_string(layout.maxColumnClues) + " clues");
+        }
+    }
+
+    const LineSolveResult solved = solveByLines(rows, columns);
+    if (!solved.complete()) {
+        int unknown = 0;
+        for (CellState cell : solved.cells) unknown += cell == CellState::unknown;
+        throw ToolError(name + "row and column logic cannot solve the grid (" + std::to_string(unknown) +
+                        " cells stay open); it needs guessing or has more than one solution");
+    }
+    for (std::size_t i = 0; i < grid.cells.size(); ++i) {
+        if ((solved.cells[i] == CellState::filled) != grid.cells[i]) {
+            throw ToolError(name + "the solver reached a different picture");
+        }
+    }
+}
+
+std::string levelXml(const LevelSource& level, const BoardLayout& layout) {
+    const BoardPlacement placement = placeBoard(layout, level.grid.width, level.grid.height);
+    pugi::xml_document settings;
+    settings.load_string(layout.settingsXml.c_str());
+    pugi::xml_node source = settings.document_element();
+
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("level");
+    pugi::xml_node target = root.append_child("settings");
+    // Attributes in the order the game reads them.
+    target.append_attribute("elSize") = source.attribute("elSize").value();
+    target.append_attribute("grid") =
+        (std::to_string(level.grid.width) + " " + std::to_string(level.grid.height)).c_str();
+    target.append_attribute("block") = source.attribute("block").value();
+    target.append_attribute("shiftBlock") = source.attribute("shiftBlock").value();
+    target.append_attribute("position") = (formatNumber(placement.x) + " " + formatNumber(placement.y)).c_str();
+    target.append_attribute("bonuses") = bonusCount(level);
+    for (pugi::xml_node child : source.children()) target.append_copy(child);
+
+    pugi::xml_node elements = root.append_child("gElements");
+    for (int row = 0; row < level.grid.height; ++row) {
+        elements.append_child(pugi::node_comment)
+            .set_value((" row " + std::to_string(row + 1) + " ").c_str());
+        for (int column = 0; column < level.grid.width; ++column) {
+            elements.append_child("e").append_attribute("type") = level.grid.at(column, row) ? 100 : 101;
+        }
+    }
+    std::ostringstream out;
+    document.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+    return out.str();
+}
+
+std::string escapeXml(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string fillTemplate(std::string_view text, const std::map<std::string, std::string>& values) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t open = text.find('{', at);
+        if (open == std::string_view::npos) break;
+        const std::size_t close = text.find('}', open);
+        if (close == std::string_view::npos) break;
+        const std::string name(text.substr(open + 1, close - open - 1));
+        if (name.empty() || name.find_first_not_of("abcdefghijklmnopqrstuvwxyz_0123456789") != std::string::npos) {
+            out.append(text.substr(at, open + 1 - at));
+            at = open + 1;
+            continue;
+        }
+        const auto value = values.find(name);
+        if (value == values.end()) throw ToolError("template placeholder {" + name + "} has no value");
+        out.append(text.substr(at, open - at));
+        out += value->second;
+        at = close + 1;
+    }
+    out.append(text.substr(at));
+    return out;
+}
+
+}  // namespace tools

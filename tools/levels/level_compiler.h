@@ -1,0 +1,66 @@
+#pragma once
+// Turns the text grids of a pack ('#' filled, '.' empty) into the game's level files and the
+// pack folder around them: one level XML per grid, the pack card (main/pack.xml) and the grid
+// of level cards (main/pages.xml), plus the names that go into strings.xml.
+
+#include "tools/levels/line_solver.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tools {
+
+// One level as written in assets: "title = ..." and optional "bonuses = n" lines, then the
+// grid rows. Lines starting with ';' are comments.
+struct LevelSource {
+    std::string stem;     // the file name without ".txt"; the level id is "<pack>.<stem>"
+    std::string title;    // the picture's name, stored in strings.xml under the level id
+    int bonuses = -1;     // bonus cells; -1 picks one per twenty filled cells (at least one)
+    PictureGrid grid;
+};
+
+LevelSource parseLevelSource(std::string_view text, const std::string& stem);
+
+// The geometry all levels share (assets/levels/board.xml): the "settings" element with the cell
+// size, blocks and sprites, and the screen area in which each board and its clue strips are
+// centred.
+struct BoardLayout {
+    std::string settingsXml;  // the "settings" element of board.xml, copied into every level
+    int cellWidth = 0, cellHeight = 0;
+    int blockX = 0, blockY = 0;
+    int shiftX = 0, shiftY = 0;
+    float areaLeft = 0, areaTop = 0, areaRight = 0, areaBottom = 0;
+    int leftStrip = 0, upStrip = 0;            // thickness of the clue strips
+    int maxRowClues = 0, maxColumnClues = 0;   // clue numbers that fit in one strip line
+    int maxColumns = 0, maxRows = 0;
+};
+
+BoardLayout parseBoardLayout(std::string_view xml);
+
+struct BoardPlacement {
+    int width = 0, height = 0;  // the frame around the grid
+    float x = 0, y = 0;         // its centre
+};
+
+// Size of the frame as the game computes it, and a centre that puts frame and clue strips in
+// the middle of the area on whole pixels.
+BoardPlacement placeBoard(const BoardLayout& layout, int columns, int rows);
+
+// Throws ToolError naming the level when the grid is too large, has more clues in a line than a
+// strip can show, has no filled cell, or cannot be solved by row and column logic alone.
+void checkLevel(const LevelSource& level, const BoardLayout& layout);
+
+int bonusCount(const LevelSource& level);
+
+std::string levelXml(const LevelSource& level, const BoardLayout& layout);
+
+// "{name}" placeholders of a template replaced by the given texts (already escaped where they
+// are XML text); a placeholder without a value throws.
+std::string fillTemplate(std::string_view text, const std::map<std::string, std::string>& values);
+
+std::string escapeXml(std::string_view text);
+
+}  // namespace tools
