@@ -52,7 +52,9 @@ void JC_BASE_LIST::update() {
     for (std::size_t index = 0; index < objects_.size();) {
         previous_ = current_ != nullptr ? current_ : objects_[index];
         current_ = objects_[index];
-        if (current_->priority > previous_->priority) {
+        // The counter is a byte: it stops at 255 rather than wrapping to 0, which would skip a
+        // sort that is due.
+        if (current_->priority > previous_->priority && needsSort_ < 255) {
             ++needsSort_;
         }
         if (!passesLevelFilter(updateFilterMode_, updateThreshold_, current_->updateLevel)) {

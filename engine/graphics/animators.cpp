@@ -107,9 +107,8 @@ std::int32_t JC_BOT_COLOR_BASE::tick(float dt) {
         complete();
         return RESULT_FINISHED;
     }
-    const float fraction = elapsed_ / duration_;
     const auto mix = [&](std::int32_t delta, int shift) {
-        const auto value = static_cast<std::int32_t>(static_cast<float>(delta) * fraction +
+        const auto value = static_cast<std::int32_t>(static_cast<float>(delta) * elapsed_ / duration_ +
                                                      static_cast<float>(channel(startColor_, shift)));
         return (static_cast<std::uint32_t>(value) & 0xFFu) << shift;
     };

@@ -113,7 +113,7 @@ JCBot_Move* JCBot_Move::create(const JCPropertyMap& description, QEL::JS_TRANSFO
 std::int32_t JCBot_Move::update(float dt) {
     elapsed_ += dt;
     // A move of no duration is at its end at once (0 / 0 would be NaN).
-    const float t = duration_ > 0.0f ? elapsed_ / duration_ : 1.0f;
+    const float t = duration_ != 0.0f ? elapsed_ / duration_ : 1.0f;
     transform_->position.x = lerpClamped(begin_.x, end_.x, t);
     transform_->position.y = lerpClamped(begin_.y, end_.y, t);
     if (elapsed_ >= duration_) {

@@ -127,6 +127,16 @@ TEST_F(BaseListTest, StopEndsThePassAndPostponesTheSort) {
     EXPECT_EQ(pass(), "b1 c1 a1");
 }
 
+TEST_F(BaseListTest, ManyRisingPrioritiesStillSort) {
+    // 256 rises in one pass: a byte counter that wrapped to 0 would skip the sort.
+    for (int i = 0; i <= 256; ++i) {
+        add("p" + std::to_string(i), static_cast<float>(i));
+    }
+    pass();
+    EXPECT_EQ(list.at(0)->priority, 256.0f);
+    EXPECT_EQ(list.at(256)->priority, 0.0f);
+}
+
 TEST_F(BaseListTest, ObjectAppendedDuringAPassIsTickedInThatPass) {
     Probe* a = add("a");
     a->onTick = [this, a] {

@@ -214,6 +214,19 @@ TEST_F(AnimatorTest, CubicCurveCapturesItsStartAfterTheDelay) {
     EXPECT_EQ(curve->duration(), 5.0f);  // |(0, 0) - (-30, 40)| / 10
 }
 
+TEST_F(AnimatorTest, CurveGivenBothDurationAndSpeedRunsForItsDuration) {
+    JS_TRANSFORM transform;
+    JC_BOT_MOVE_CUBEBEZIER* cubic =
+        watch(new JC_BOT_MOVE_CUBEBEZIER(&transform, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}, 0.5f, 1000.0f, 0.0f));
+    EXPECT_EQ(ticksToFinish(cubic, 0.125f), 5);  // four steps of 0.125 s, then the end
+    JS_TRANSFORM other;
+    JC_BOT_MOVE_QUADBEZIER* quad =
+        watch(new JC_BOT_MOVE_QUADBEZIER(&other, {5, 10, 0}, {10, 0, 0}, 0.5f, 1000.0f, 0.0f));
+    EXPECT_EQ(ticksToFinish(quad, 0.125f), 4);
+    EXPECT_EQ(other.position.x, 10.0f);
+    EXPECT_EQ(completions, 2);
+}
+
 TEST_F(AnimatorTest, QuadraticCurveEndsExactlyAtItsEnd) {
     JS_TRANSFORM transform;
     transform.position = {0.1f, 0.2f, 0.0f};
