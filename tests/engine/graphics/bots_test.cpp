@@ -1,6 +1,7 @@
 #include "engine/graphics/bots.h"
 
 #include "engine/core/property_map.h"
+#include "engine/graphics/animators.h"
 
 #include <gtest/gtest.h>
 
@@ -326,6 +327,41 @@ TEST_F(BotTest, TickCountsDownItsDuration) {
     EXPECT_EQ(tick(&early, 0.125f), 0);
     early.finish();
     EXPECT_EQ(tick(&early, 0.125f), RESULT_FINISHED);
+}
+
+TEST_F(BotTest, BotsAndAnimatorsShareOneOwnerList) {
+    // An owner list with default settings: animators sort before bots, everything that finishes
+    // is deleted by the list after its completion ran, and a move loop stays for ever.
+    QEL::JC_BASE_LIST list;
+    JS_TRANSFORM transform;
+    auto* countdown = counted(new JCBot_Tick(0.0f, 0.375f), completions);
+    auto* loop = new JCBot_MoveLoop({0, 0, 0}, {4, 0, 0}, 0.125f, 0.0f, &transform, 0.0f);
+    QEL::JS_CALLBACK record;
+    record.userWord = reinterpret_cast<std::intptr_t>(&completions);
+    record.function = &countCompletion;
+    auto* sleep = new QEL::JC_BOT_SLEEP(0.375f, &record);
+    list.add(countdown);
+    list.add(loop);
+    list.add(sleep);
+    QEL::gEngineCallbacks.frameTime = 0.125f;
+    list.update();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list.at(0), sleep);  // sorted after the first pass: the animator comes first
+    list.update();
+    list.update();  // the sleep's time runs out
+    EXPECT_EQ(completions, 1);
+    ASSERT_EQ(list.size(), 2u);
+    list.update();  // the countdown started a tick later: its 0.375 s are over now
+    EXPECT_EQ(completions, 2);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.at(0), loop);
+    for (int i = 0; i < 20; ++i) {
+        list.update();
+    }
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_TRUE(transform.position.x == 0.0f || transform.position.x == 4.0f);
+    list.deleteAll();
+    QEL::gEngineCallbacks.frameTime = 0.0f;
 }
 
 JCPropertyMap description(std::initializer_list<std::pair<const char*, const char*>> entries) {
