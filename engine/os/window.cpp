@@ -147,6 +147,8 @@ struct Window::State {
     std::bitset<256> delivered;
     // A focus loss was delivered and no focus gain since: a minimise then adds nothing.
     bool focusLost = false;
+    // The confinement asked for; SDL applies it while the window has the focus.
+    bool cursorConfined = false;
 
     bool translate(const SDL_Event& in, WindowEvent& out);
     bool translateKey(const SDL_KeyboardEvent& key, WindowEvent& out);
@@ -357,11 +359,12 @@ void Window::setFrame(const WindowFrame& frame) {
 }
 
 void Window::confineCursor(bool on) {
+    state_->cursorConfined = on;
     SDL_SetWindowMouseGrab(state_->window, on ? SDL_TRUE : SDL_FALSE);
 }
 
 bool Window::isCursorConfined() const {
-    return SDL_GetWindowMouseGrab(state_->window) == SDL_TRUE;
+    return state_->cursorConfined;
 }
 
 void Window::setAlwaysOnTop(bool on) {

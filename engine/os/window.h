@@ -70,8 +70,9 @@ public:
     void setFullScreen(bool fullScreen, int clientWidth, int clientHeight);
     bool isFullScreen() const;
     void setFrame(const WindowFrame& frame);
-    // Keeps the system cursor inside the window while on.
+    // Keeps the system cursor inside the window while on (applied while the window has the focus).
     void confineCursor(bool on);
+    // The confinement last asked for.
     bool isCursorConfined() const;
     // Keeps the window above the others while on.
     void setAlwaysOnTop(bool on);

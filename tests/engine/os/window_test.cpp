@@ -180,6 +180,10 @@ TEST_F(WindowTest, SwitchesBetweenFullScreenAndCentredWindow) {
     window_->setFullScreen(false, 1024, 768);
     window_->setTitle("Nonogram");
     EXPECT_STREQ(SDL_GetWindowTitle(static_cast<SDL_Window*>(native())), "Nonogram");
+    window_->confineCursor(true);
+    EXPECT_TRUE(window_->isCursorConfined());
+    window_->confineCursor(false);
+    EXPECT_FALSE(window_->isCursorConfined());
     // (The headless driver keeps no decoration: setFrame is only checked under a desktop.)
     window_->setFrame(os::WindowFrame{});
 }
