@@ -2,6 +2,8 @@
 // repository behind the shell's seam. Each module has its own section below.
 #include "engine/core/engine.h"
 #include "engine/core/engine_platform.h"
+#include "engine/platform/input.h"
+#include "engine/platform/main_window.h"
 
 namespace QEL {
 
@@ -10,14 +12,25 @@ namespace {
 class EnginePlatform final : public JI_ENGINE_PLATFORM {
 public:
     // ------------------------------------------------------------ window and input
-    // No window module yet: there is no window, so start-up fails.
-    void createInput() override {}
-    std::int32_t createMainWindow(const std::string&, std::int32_t, std::int32_t) override { return -1; }
-    void* mainWindowHandle() override { return nullptr; }
-    void ageKeys() override {}
-    void pumpMessages() override {}
-    void destroyInput() override {}
-    void destroyMainWindow() override {}
+    void createInput() override { gEngineObjects.input = new JC_INPUT; }
+    std::int32_t createMainWindow(const std::string& title, std::int32_t width, std::int32_t height) override {
+        auto* window = new JC_MAIN_WINDOW;
+        gEngineObjects.mainWindow = window;
+        window->width = width;
+        window->height = height;
+        return window->create(title);
+    }
+    void* mainWindowHandle() override {
+        return gEngineObjects.mainWindow != nullptr ? gEngineObjects.mainWindow->nativeHandle() : nullptr;
+    }
+    void ageKeys() override {
+        if (gEngineObjects.input != nullptr) {
+            gEngineObjects.input->age();
+        }
+    }
+    void pumpMessages() override { QEL::pumpMessages(); }
+    void destroyInput() override { delete gEngineObjects.input; }
+    void destroyMainWindow() override { delete gEngineObjects.mainWindow; }
 
     // ------------------------------------------------------------ renderer
     std::int32_t createRenderer(std::int32_t, std::int32_t, bool, bool) override { return -1; }
