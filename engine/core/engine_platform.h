@@ -48,9 +48,9 @@ public:
     virtual void ageKeys() = 0;
     virtual void pumpMessages() = 0;
 
-    // One pass of the sound thread (called on that thread every 10 ms): takes the sound lock,
-    // and when a device is open and the sound list is not empty, refreshes every sound in list
-    // order (reading the count again before each step), then releases the lock.
+    // One pass of the sound thread, called on that thread every 10 ms while it holds the sound
+    // lock (soundLock, re-entrant): when a device is open and the sound list is not empty,
+    // refreshes every sound in list order (reading the count again before each step).
     virtual void refreshSounds() = 0;
 
     // Releases the repository descriptor whose loaded data is the handle: textures and XML
