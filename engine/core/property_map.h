@@ -125,3 +125,7 @@ private:
     std::intptr_t listenerUserWord_ = 0;
     JCPropertyListener listener_ = nullptr;
 };
+
+// Inserts or assigns a text property in the command-line map that main made
+// (gEngineObjects.commandLine); nothing while there is none.
+void setCommandLineProperty(const std::string& key, const std::string& value);

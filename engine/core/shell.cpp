@@ -313,3 +313,9 @@ std::string gameXmlPath(const std::string& folder) {
 }
 
 }  // namespace QEL
+
+void setCommandLineProperty(const std::string& key, const std::string& value) {
+    if (QEL::gEngineObjects.commandLine != nullptr) {
+        QEL::gEngineObjects.commandLine->setString(key, value);
+    }
+}

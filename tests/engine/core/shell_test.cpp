@@ -471,6 +471,10 @@ TEST(Shell, MainStoresTheCommandLineAndCallsTheRegisteredAppMain) {
     ASSERT_NE(gEngineObjects.commandLine, nullptr);
     ASSERT_NE(gEngineObjects.commandLine->find("level"), nullptr);
     EXPECT_EQ(gEngineObjects.commandLine->find("level")->text(), "3");
+    setCommandLineProperty("level", "4");
+    setCommandLineProperty("lang", "en");
+    EXPECT_EQ(gEngineObjects.commandLine->find("level")->intValue(), 4);
+    EXPECT_EQ(gEngineObjects.commandLine->find("lang")->text(), "en");
 
     QEL::engineRegister([](std::intptr_t) { return 100500; });
     ASSERT_NE(gEngineCallbacks.close, nullptr);
@@ -479,6 +483,7 @@ TEST(Shell, MainStoresTheCommandLineAndCallsTheRegisteredAppMain) {
 
     QEL::engineShutdown();
     EXPECT_EQ(gEngineObjects.commandLine, nullptr);
+    setCommandLineProperty("late", "1");  // no map any more: nothing happens
     delete gEngineCallbacks.appMain;
     delete gEngineCallbacks.close;
     gEngineCallbacks.appMain = nullptr;
