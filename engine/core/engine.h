@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/os/lock.h"
 #include "engine/os/thread.h"
 
 class JCPropertyMap;
@@ -118,13 +117,9 @@ JS_THREAD* startThread(JS_CALLBACK_FUNCTION function, std::intptr_t argument);
 // The records of every started thread that was not removed, in start order (a snapshot).
 std::vector<JS_THREAD*> engineThreads();
 
-// The sound lock: one process-wide re-entrant lock, made during static initialisation. Every
-// change of the sound list, playing, stopping and opening a sound, and each pass of the sound
-// thread take it.
-os::RecursiveLock& soundLock();
-
-// The sound thread's body: every 10 ms one pass over the sounds (the platform's refreshSounds)
-// under the sound lock, until the thread is asked to stop; then -113.
+// The sound thread's body: every 10 ms one pass over the sounds (the platform's refreshSounds,
+// which takes the sound lock before it looks at the sound list) until the thread is asked to
+// stop; then -113.
 std::int32_t soundThreadMain(std::intptr_t);
 
 // The application settings: one process-wide record, created on first use.

@@ -65,23 +65,8 @@ void JS_THREAD::remove() {
     delete found;  // asks the thread to stop and joins it
 }
 
-os::RecursiveLock& soundLock() {
-    static os::RecursiveLock lock;
-    return lock;
-}
-
-namespace {
-
-// The sound lock exists before main runs, before any thread could race to make it.
-[[maybe_unused]] os::RecursiveLock& soundLockAtStart = soundLock();
-
-}  // namespace
-
 std::int32_t soundThreadMain(std::intptr_t) {
     do {
-        // The whole pass, the look at the sound list included, runs under the lock: the loader
-        // thread may be adding sounds meanwhile.
-        std::lock_guard<os::RecursiveLock> pass(soundLock());
         enginePlatform().refreshSounds();
     } while (!os::Thread::waitForStop(kSoundPassMilliseconds));
     return -113;

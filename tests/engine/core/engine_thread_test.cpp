@@ -1,12 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <mutex>
-#include <thread>
-
 #include "engine/core/engine.h"
-#include "support/fake_engine_platform.h"
 #include "support/thread_gate.h"
 
 namespace {
@@ -47,31 +42,6 @@ TEST(EngineThread, RemovingARecordThatIsNotListedDoesNothing) {
     stranger.id = 0xFFFFFFFFu;
     stranger.remove();
     EXPECT_EQ(stranger.exitCode(), -1);  // never started
-}
-
-// A sound pass never runs while another thread holds the sound lock (the loader thread adding a
-// sound, say); it runs again once the lock is free, and the thread ends when asked.
-TEST(EngineThread, TheSoundThreadPassesOnlyUnderTheSoundLock) {
-    test::FakeEnginePlatform platform;
-    QEL::JS_THREAD* sound = nullptr;
-    {
-        std::lock_guard<os::RecursiveLock> held(QEL::soundLock());
-        sound = QEL::startThread(&QEL::soundThreadMain, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        EXPECT_EQ(platform.soundPasses.load(), 0);
-        EXPECT_EQ(sound->exitCode(), 259);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (platform.soundPasses.load() < 2 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_GE(platform.soundPasses.load(), 2);
-
-    sound->thread.requestStop();
-    sound->thread.join();
-    EXPECT_EQ(sound->exitCode(), -113);
-    sound->remove();
-    EXPECT_FALSE(listed(sound));
 }
 
 }  // namespace
