@@ -8,7 +8,6 @@ packages=(
   libsdl2-dev libepoxy-dev libstb-dev libopenal-dev libvorbis-dev
   libminizip-dev liblzo2-dev libpugixml-dev libboost-dev zlib1g-dev
   libfreetype-dev libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
   librsvg2-bin sox
   libgl1-mesa-dri libegl1 libegl-mesa0 libgles2
   fonts-lato fonts-kaushanscript

@@ -117,8 +117,9 @@ JS_THREAD* startThread(JS_CALLBACK_FUNCTION function, std::intptr_t argument);
 // The records of every started thread that was not removed, in start order (a snapshot).
 std::vector<JS_THREAD*> engineThreads();
 
-// The sound thread's body: every 10 ms one pass over the sounds (the platform's refreshSounds)
-// until the thread is asked to stop; then -113.
+// The sound thread's body: every 10 ms one pass over the sounds (the platform's refreshSounds,
+// which takes the sound lock before it looks at the sound list) until the thread is asked to
+// stop; then -113.
 std::int32_t soundThreadMain(std::intptr_t);
 
 // The application settings: one process-wide record, created on first use.

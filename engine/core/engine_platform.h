@@ -48,9 +48,10 @@ public:
     virtual void ageKeys() = 0;
     virtual void pumpMessages() = 0;
 
-    // One pass of the sound thread (called on that thread every 10 ms): takes the sound lock,
-    // and when a device is open and the sound list is not empty, refreshes every sound in list
-    // order (reading the count again before each step), then releases the lock.
+    // One pass of the sound thread (called on that thread every 10 ms): takes the sound lock
+    // first, and then, when a device is open and the sound list is not empty, refreshes every
+    // sound in list order (reading the count again before each step), then releases the lock.
+    // The look at the list happens under the lock: the loader thread may be adding sounds.
     virtual void refreshSounds() = 0;
 
     // Releases the repository descriptor whose loaded data is the handle: textures and XML

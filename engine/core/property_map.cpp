@@ -216,9 +216,6 @@ void JCPropertyMap::notifyChanged(JCProperty* property) {
 
 void JCPropertyMap::loadXml(pugi::xml_node node) {
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element) {
-            continue;  // stray text between the entries
-        }
         const std::string key = child.attribute("key").value();
         const std::string value = child.attribute("value").value();
         if (value == "true") {

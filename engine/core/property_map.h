@@ -105,9 +105,10 @@ public:
     // Calls the listener for the entry that holds the property; nothing without a listener.
     void notifyChanged(JCProperty* property);
 
-    // Reads every child element of the node in document order (element names are not looked at): key = attribute "key", value = attribute
-    // "value" (absent attributes read as ""). "true" and "false" (exact) are stored as booleans,
-    // anything else as text. Existing keys are overwritten; others stay.
+    // Reads every child node of the node in document order (element names are not looked at):
+    // key = attribute "key", value = attribute "value" (absent attributes read as "", so a text
+    // node stores "" under ""). "true" and "false" (exact) are stored as booleans, anything else
+    // as text. Existing keys are overwritten; others stay.
     void loadXml(pugi::xml_node node);
     // Appends one "param" child per entry, in key order, with "key" and "value" (the text form).
     void saveXml(pugi::xml_node node) const;
@@ -124,3 +125,7 @@ private:
     std::intptr_t listenerUserWord_ = 0;
     JCPropertyListener listener_ = nullptr;
 };
+
+// Inserts or assigns a text property in the command-line map that main made
+// (gEngineObjects.commandLine); nothing while there is none.
+void setCommandLineProperty(const std::string& key, const std::string& value);

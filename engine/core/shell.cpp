@@ -204,8 +204,12 @@ void engineDrawTick() {
     settings.updatedThisPass = false;
     settings.drawAccumulator += gEngineCallbacks.frameTime;
     if (settings.drawCap != 0) {
+        // The n-th draw of a second is due once n - 1/2 slots of frame time are accounted. The
+        // application advances only in its draws, by the last frame time, so a frame whose update
+        // came on time must not be skipped because millisecond steps, sleep overshoot or float
+        // rounding left the account a hair short of n slots: that frame's time would be lost.
         const float slot = 1.0f / static_cast<float>(settings.drawCap);
-        if (static_cast<float>(settings.drawCount + 1) * slot > settings.drawAccumulator) {
+        if ((static_cast<float>(settings.drawCount) + 0.5f) * slot > settings.drawAccumulator) {
             return;
         }
     }
@@ -309,3 +313,9 @@ std::string gameXmlPath(const std::string& folder) {
 }
 
 }  // namespace QEL
+
+void setCommandLineProperty(const std::string& key, const std::string& value) {
+    if (QEL::gEngineObjects.commandLine != nullptr) {
+        QEL::gEngineObjects.commandLine->setString(key, value);
+    }
+}

@@ -3,6 +3,7 @@
 // every sleep is recorded.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/os/clock.h"
@@ -17,12 +18,17 @@ public:
     void sleep(std::uint32_t milliseconds) override {
         sleeps.push_back(milliseconds);
         now += milliseconds > shortestSleep ? milliseconds : shortestSleep;
+        if (extraSleep) {
+            now += extraSleep();
+        }
     }
     void advance(std::uint32_t milliseconds) { now += milliseconds; }
 
     std::uint32_t now;
     // The time any sleep takes at least: a real sleep of 0 still lets some time pass.
     std::uint32_t shortestSleep = 0;
+    // How much longer than asked a sleep lasts (none when empty), as the system's sleeps overshoot.
+    std::function<std::uint32_t()> extraSleep;
     std::vector<std::uint32_t> sleeps;
 };
 

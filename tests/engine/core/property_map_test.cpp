@@ -211,6 +211,15 @@ TEST_F(PropertyMapTest, LoadXmlReadsKeyValueChildren) {
     EXPECT_EQ(map.find("keep")->text(), "new");
     EXPECT_EQ(map.find("other")->text(), "stays");
     EXPECT_EQ(map.size(), 7u);
+
+    // Every child node counts: a text node has neither attribute.
+    pugi::xml_document text;
+    ASSERT_TRUE(text.load_string("<root>words<param key=\"a\" value=\"1\"/></root>"));
+    JCPropertyMap fromText;
+    fromText.loadXml(text.child("root"));
+    ASSERT_EQ(fromText.size(), 2u);
+    EXPECT_EQ(fromText.find("")->text(), "");
+    EXPECT_EQ(fromText.find("a")->intValue(), 1);
 }
 
 TEST_F(PropertyMapTest, SaveAndReloadTurnsBooleansIntoText) {

@@ -153,29 +153,74 @@ TEST_F(ShellTest, OnlyAPassWhoseUpdateRanAccountsItsFrameTimeAndDraws) {
     EXPECT_FLOAT_EQ(appSettings().drawAccumulator, 0.020f);  // the same frame time is not added again
 }
 
-// Present does not wait for the display: draws cost 2 ms, updates 1 ms and even a sleep of 0 ms
-// takes 1 ms. Over one second the game sees one second of frame time and about 60 draws.
-TEST_F(ShellTest, GameTimeKeepsRealTimeWhenPresentDoesNotWait) {
-    start(60, 60);
-    clock.shortestSleep = 1;
-    appSettings().limiterTimer = QEL::JS_FRAME_TIMER();
-    gEngineObjects.frameTimer->maximum = 1.0f / 30.0f;
+// The game advances only in its draws, by the frame time of the last update: with both caps at 60
+// every update must draw, or the game clock falls behind. Updates cost 1 ms and draws 2 ms; a sleep
+// takes at least 1 ms and may overshoot; present either returns at once or waits for the next
+// refresh of a 60 Hz display. Over ten seconds the game sees the real time and the rate is 60.
+TEST_F(ShellTest, GameTimeKeepsRealTimeWhetherOrNotPresentWaits) {
+    struct Case {
+        const char* name;
+        std::uint32_t overshoot;  // a sleep lasts up to this much longer than asked
+        bool vsync;
+    };
+    for (const Case& c : {Case{"present returns at once", 0, false}, Case{"sleeps overshoot", 4, false},
+                          Case{"present waits for the display", 1, true}}) {
+        SCOPED_TRACE(c.name);
+        start(60, 60);
+        clock.shortestSleep = 1;
+        std::uint32_t noise = 12345;
+        clock.extraSleep = [&]() -> std::uint32_t {
+            noise = noise * 1664525u + 1013904223u;
+            return c.overshoot == 0 ? 0 : (noise >> 16) % (c.overshoot + 1);
+        };
+        appSettings().limiterTimer = QEL::JS_FRAME_TIMER();
+        gEngineObjects.frameTimer->maximum = 1.0f / 30.0f;
+        const std::uint32_t begin = clock.now;
+        update.calls = draw.calls = 0;
+        float gameTime = 0.0f;
+        update.action = [&] { clock.advance(1); };
+        draw.action = [&] {
+            gameTime += gEngineCallbacks.frameTime;
+            clock.advance(2);
+            if (c.vsync) {  // the next refresh: refreshes are 1000/60 ms apart
+                const std::uint32_t elapsed = clock.now - begin;
+                const std::uint32_t refresh = (elapsed * 60 + 999) / 1000;
+                clock.now = begin + (refresh * 1000 + 59) / 60;
+            }
+            if (clock.now - begin >= 10000) {
+                appSettings().running = false;
+            }
+        };
+        QEL::engineRun();
+
+        const float realTime = static_cast<float>(clock.now - begin) / 1000.0f;
+        EXPECT_NEAR(gameTime, realTime, 0.02f);
+        EXPECT_EQ(draw.calls, update.calls);
+        EXPECT_GE(draw.calls, 597);
+        EXPECT_LE(draw.calls, 601);
+        EXPECT_NEAR(appSettings().measuredDrawRate, 60, 1);
+        EXPECT_NEAR(appSettings().measuredUpdateRate, 60, 1);
+        QEL::engineShutdown();
+        clock.extraSleep = nullptr;
+    }
+}
+
+// An uncapped update with a draw cap of 60: the draws keep to about 60 a second.
+TEST_F(ShellTest, TheDrawCapHoldsWhenUpdatesAreUncapped) {
+    start(0, 60);
     const std::uint32_t begin = clock.now;
-    float gameTime = 0.0f;
-    update.action = [&] { clock.advance(1); };
-    draw.action = [&] {
-        gameTime += gEngineCallbacks.frameTime;
-        clock.advance(2);
-        if (clock.now - begin >= 1000) {
+    update.action = [&] {
+        clock.advance(3);
+        if (clock.now - begin >= 10000) {
             appSettings().running = false;
         }
     };
     QEL::engineRun();
-
-    const float realTime = static_cast<float>(clock.now - begin) / 1000.0f;
-    EXPECT_NEAR(gameTime, realTime, 0.04f);
-    EXPECT_GE(draw.calls, 55);
-    EXPECT_LE(draw.calls, 61);
+    EXPECT_GT(update.calls, 3000);
+    EXPECT_GE(draw.calls, 595);
+    EXPECT_LE(draw.calls, 610);
+    EXPECT_GE(appSettings().measuredDrawRate, 59);
+    EXPECT_LE(appSettings().measuredDrawRate, 61);
 }
 
 TEST_F(ShellTest, ADeviceLostOrResetSkipsTheDrawAndThePresent) {
@@ -426,6 +471,10 @@ TEST(Shell, MainStoresTheCommandLineAndCallsTheRegisteredAppMain) {
     ASSERT_NE(gEngineObjects.commandLine, nullptr);
     ASSERT_NE(gEngineObjects.commandLine->find("level"), nullptr);
     EXPECT_EQ(gEngineObjects.commandLine->find("level")->text(), "3");
+    setCommandLineProperty("level", "4");
+    setCommandLineProperty("lang", "en");
+    EXPECT_EQ(gEngineObjects.commandLine->find("level")->intValue(), 4);
+    EXPECT_EQ(gEngineObjects.commandLine->find("lang")->text(), "en");
 
     QEL::engineRegister([](std::intptr_t) { return 100500; });
     ASSERT_NE(gEngineCallbacks.close, nullptr);
@@ -434,6 +483,7 @@ TEST(Shell, MainStoresTheCommandLineAndCallsTheRegisteredAppMain) {
 
     QEL::engineShutdown();
     EXPECT_EQ(gEngineObjects.commandLine, nullptr);
+    setCommandLineProperty("late", "1");  // no map any more: nothing happens
     delete gEngineCallbacks.appMain;
     delete gEngineCallbacks.close;
     gEngineCallbacks.appMain = nullptr;
