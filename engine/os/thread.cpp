@@ -55,8 +55,12 @@ bool Thread::start(ThreadFunction function, std::intptr_t argument, ThreadPriori
         return false;
     }
     state_->exitCode.store(kStillRunning);
+    // The new thread may delete this record (its function owns it): it waits until the record
+    // has stored the thread object, so the store never writes into a deleted record.
+    std::unique_lock<std::mutex> starting(state_->mutex);
     try {
         thread_ = std::thread([state = state_, function, argument, priority] {
+            { std::lock_guard<std::mutex> stored(state->mutex); }
             current_ = state.get();
             if (priority == ThreadPriority::raised) {
                 raiseCurrentThreadPriority();
