@@ -2,6 +2,7 @@
 // repository behind the shell's seam. Each module has its own section below.
 #include "engine/core/engine.h"
 #include "engine/core/engine_platform.h"
+#include "engine/platform/sound_manager.h"
 
 namespace QEL {
 
@@ -29,9 +30,21 @@ public:
     void setVideoMode(std::int32_t, std::int32_t, bool, bool) override {}
 
     // ------------------------------------------------------------ sound manager
-    std::int32_t createSoundManager() override { return -1; }
-    void refreshSounds() override {}
-    void closeSoundManager() override {}
+    std::int32_t createSoundManager() override {
+        auto* manager = new JC_SOUND_MANAGER;  // fills slot 22
+        gEngineObjects.soundManager = manager;
+        return manager->open();
+    }
+    void refreshSounds() override {
+        if (JC_SOUND_MANAGER* manager = gEngineObjects.soundManager) {
+            manager->refresh();
+        }
+    }
+    void closeSoundManager() override {
+        delete gEngineObjects.soundManager;  // closes the device first
+        gEngineObjects.soundManager = nullptr;
+        gEngineCallbacks.soundManager = nullptr;
+    }
 
     // ------------------------------------------------------------ repository
     void createRepository() override {}
