@@ -3,6 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/text.h"
 #include "engine/platform/sound_manager.h"
+#include "engine/resources/repository.h"
 
 namespace {
 
@@ -39,6 +40,44 @@ void JCSoundGroup::load(const pugi::xml_node& node) {
             current_ = nullptr;  // the entry it named is replaced
         }
         entries_[key] = std::move(entry);
+    }
+}
+
+void JCSoundGroup::acquireSounds() {
+    QEL::JC_REPOSITORY* repository = QEL::gEngineObjects.repository;
+    if (repository == nullptr) {
+        return;
+    }
+    for (const auto& [name, entry] : entries_) {
+        if (entry->sound != nullptr) {
+            continue;
+        }
+        QEL::JS_RESOURCE* resource = repository->find(entry->path);
+        if (resource == nullptr) {
+            continue;
+        }
+        QEL::JC_SOUND* sound = resource->getSound(entry->bufferCount, entry->streamed);
+        if (sound == nullptr) {
+            continue;
+        }
+        ++resource->useCount;
+        entry->sound = sound;
+    }
+}
+
+void JCSoundGroup::releaseSounds() {
+    QEL::JC_REPOSITORY* repository = QEL::gEngineObjects.repository;
+    for (const auto& [name, entry] : entries_) {
+        if (entry->sound == nullptr) {
+            continue;
+        }
+        if (repository != nullptr) {
+            if (QEL::JS_RESOURCE* resource = repository->findByHandle(entry->sound)) {
+                --resource->useCount;
+            }
+        }
+        // A collection may free the sound now: the entry must not reach it any more.
+        entry->sound = nullptr;
     }
 }
 

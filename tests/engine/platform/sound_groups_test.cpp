@@ -172,7 +172,7 @@ TEST_F(SoundGroups, VolumeChangesTheGainOfWhatPlaysAtOnce) {
 TEST_F(SoundGroups, AnEffectThatFindsNoSourceGetsNoGainAndStopsNothing) {
     // Every source busy: the effect stays idle, and no other sound is disturbed.
     std::vector<JC_SOUND*> others;
-    const auto ogg = toneOgg(1.0);
+    const auto ogg = toneOgg(5.0);
     for (int i = 0; i < JC_SOUND::kMaxSources; ++i) {
         others.push_back(make(ogg, true));
         others.back()->play();
