@@ -185,6 +185,8 @@ bool JC_SOUND::play() {
     source_ = source;
     ++sourcesInUse();
     draining_ = false;
+    dataQueued_ = false;
+    dataHeard_ = false;
 
     if (whole_) {
         alSourcei(source_, AL_BUFFER, haveBuffers_ ? static_cast<ALint>(buffers_[0]) : 0);
@@ -312,6 +314,7 @@ void JC_SOUND::update() {
             if (checkError()) {
                 return;
             }
+            dataQueued_ = true;
         } else if (bytes == 0) {
             ov_pcm_seek(file_, 0);
             alSourceQueueBuffers(source_, 1, &buffer);
@@ -319,6 +322,22 @@ void JC_SOUND::update() {
                 return;
             }
             draining_ = true;
+            // A sound shorter than one chunk reaches its end before the source was ever started
+            // with its data: start it now, so that it plays out.
+            if (dataQueued_ && !dataHeard_) {
+                ALint state = 0;
+                alGetSourcei(source_, AL_SOURCE_STATE, &state);
+                if (checkError()) {
+                    return;
+                }
+                if (state != AL_PLAYING) {
+                    alSourcePlay(source_);
+                    if (checkError()) {
+                        return;
+                    }
+                }
+                dataHeard_ = true;
+            }
         }
         // A decoder error leaves the buffer out of the queue.
     }
@@ -340,8 +359,11 @@ void JC_SOUND::restartIfStarved() {
     }
     if (state != AL_PLAYING) {
         alSourcePlay(source_);
-        checkError();
+        if (checkError()) {
+            return;
+        }
     }
+    dataHeard_ = dataHeard_ || dataQueued_;
 }
 
 bool JC_SOUND::isSourcePlaying() {

@@ -119,6 +119,9 @@ private:
     // A streamed sound whose decoder has run dry: its source plays out what is queued and then
     // the sound stops.
     bool draining_ = false;
+    // This play has queued decoded data, and the source has been seen playing it.
+    bool dataQueued_ = false;
+    bool dataHeard_ = false;
     ALCcontext_struct* context_ = nullptr;
 };
 

@@ -225,6 +225,24 @@ TEST_F(SoundStreaming, RefillsUntilTheEndThenStopsAndStartsOverOnTheNextPlay) {
     EXPECT_GT(afterStop, 0.92);
 }
 
+TEST_F(SoundStreaming, ASoundShorterThanOneChunkPlaysOnItsFirstPlayToo) {
+    // 0.3 s of 44.1 kHz mono: 26,460 bytes, all in the first refill.
+    JC_SOUND* effect = make(toneOgg(0.3), false);
+    for (int play = 0; play < 2; ++play) {
+        effect->play();
+        bool sounded = false;
+        EXPECT_TRUE(passUntil(*manager, [&] {
+            ALint offset = 0;
+            if (effect->hasSource()) {
+                alGetSourcei(effect->source(), AL_SAMPLE_OFFSET, &offset);
+            }
+            sounded = sounded || offset > 0;
+            return !effect->playing();
+        }));
+        EXPECT_TRUE(sounded) << "play " << play;
+    }
+}
+
 TEST_F(SoundStreaming, ASourceThatRanDryIsStartedAgain) {
     JC_SOUND* music = make(toneOgg(1.0, 2, 48000), false);
     music->play();
