@@ -10,7 +10,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/os/thread.h"
+#include "engine/core/engine_platform.h"
 #include "sound_test_support.h"
 
 namespace {
@@ -123,32 +123,23 @@ TEST(SoundOutput, AStreamedToneComesOutWholeAtItsLevelAndFrequency) {
             setenv("ALSOFT_DRIVERS", "wave", 1);
             setenv("ALSOFT_CONF", confPath.c_str(), 1);
             QEL::gEngineCallbacks.frameTime = 0.016f;
-            auto* manager = new QEL::JC_SOUND_MANAGER;
-            if (manager->open() != 1) std::_Exit(2);
+            // The engine's own sound manager and sound thread, as start-up and the loop make them.
+            QEL::JI_ENGINE_PLATFORM& platform = QEL::defaultEnginePlatform();
+            if (platform.createSoundManager() != 1) std::_Exit(2);
+            QEL::JC_SOUND_MANAGER* manager = QEL::gEngineObjects.soundManager;
             const auto ogg = soundtest::toneOgg(1.0, 1, 44100, 1000.0, 0.5);
             QEL::JC_SOUND* sound = manager->createSound(const_cast<std::uint8_t*>(ogg.data()),
                                                         static_cast<std::uint32_t>(ogg.size()), 2, false);
             if (sound == nullptr) std::_Exit(3);
-            // The sound thread as the shell runs it.
-            os::Thread soundThread;
-            soundThread.start(
-                [](std::intptr_t owner) -> std::int32_t {
-                    auto* soundManager = reinterpret_cast<QEL::JC_SOUND_MANAGER*>(owner);
-                    do {
-                        soundManager->refresh();
-                    } while (!os::Thread::waitForStop(10));
-                    return 0;
-                },
-                reinterpret_cast<std::intptr_t>(manager));
+            QEL::JS_THREAD* soundThread = QEL::startThread(&QEL::soundThreadMain, 0);
             sound->play();
             for (int i = 0; i < 400 && sound->playing(); ++i) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
             const bool ended = !sound->playing();
-            soundThread.requestStop();
-            soundThread.join();
+            soundThread->remove();  // asks it to stop and joins it
             manager->deleteSound(sound);
-            delete manager;  // closing the device completes the file
+            platform.closeSoundManager();  // closing the device completes the file
             std::_Exit(ended ? 0 : 4);
         },
         ::testing::ExitedWithCode(0), "");
