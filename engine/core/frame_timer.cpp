@@ -1,3 +1,5 @@
+#include <atomic>
+
 #include "engine/core/engine.h"
 #include "engine/os/clock.h"
 
@@ -21,7 +23,8 @@ float JS_FRAME_TIMER::tick() {
         frameTime = maximum;
     }
     if (output != nullptr) {
-        *output = frameTime;
+        // Slot 0 is also read by the sound thread.
+        std::atomic_ref<float>(*output).store(frameTime, std::memory_order_relaxed);
     }
     total += frameTime;
     return frameTime;

@@ -4,6 +4,7 @@
 #include "engine/core/engine_platform.h"
 #include "engine/platform/input.h"
 #include "engine/platform/main_window.h"
+#include "engine/platform/sound_manager.h"
 #include "engine/resources/repository.h"
 #include "engine/resources/resource_files.h"
 
@@ -44,9 +45,21 @@ public:
     void setVideoMode(std::int32_t, std::int32_t, bool, bool) override {}
 
     // ------------------------------------------------------------ sound manager
-    std::int32_t createSoundManager() override { return -1; }
-    void refreshSounds() override {}
-    void closeSoundManager() override {}
+    std::int32_t createSoundManager() override {
+        auto* manager = new JC_SOUND_MANAGER;  // fills slot 22
+        gEngineObjects.soundManager = manager;
+        return manager->open();
+    }
+    void refreshSounds() override {
+        if (JC_SOUND_MANAGER* manager = gEngineObjects.soundManager) {
+            manager->refresh();
+        }
+    }
+    void closeSoundManager() override {
+        delete gEngineObjects.soundManager;  // closes the device first
+        gEngineObjects.soundManager = nullptr;
+        gEngineCallbacks.soundManager = nullptr;
+    }
 
     // ------------------------------------------------------------ repository
     // Start-up makes the Resources folder the working directory before the repository exists.
