@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/engine_platform.h"
 #include "engine/graphics/mesh.h"
 #include "engine/os/image.h"
 #include "engine/os/window.h"
@@ -308,6 +309,27 @@ TEST_F(RendererPixels, SceneIsWrittenForALook) {
     const std::string path = std::string(folder != nullptr ? folder : ".") + "/renderer_scene.png";
     EXPECT_TRUE(os::writePng(path, image)) << path;
     EXPECT_EQ(renderer->freeTexture(texture), 1);
+}
+
+TEST(EnginePlatformRenderer, CreatesDrawsAndDestroysTheRenderer) {
+    auto window = os::Window::create("platform test", 1024, 768, false);
+    ASSERT_NE(window, nullptr) << os::lastError();
+    QEL::JI_ENGINE_PLATFORM& platform = QEL::defaultEnginePlatform();
+    ASSERT_EQ(platform.createRenderer(1024, 768, false, true), 1);
+    JC_RENDERER* renderer = QEL::gEngineObjects.renderer;
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(QEL::gEngineCallbacks.renderer, renderer);
+    EXPECT_TRUE(renderer->stretch());
+    EXPECT_EQ(platform.beginFrame(), 1);
+    platform.endFrame();
+    EXPECT_TRUE(renderer->frameEnded());
+    platform.setVideoMode(1024, 768, false, false);
+    EXPECT_FALSE(renderer->stretch());
+    EXPECT_EQ(platform.beginFrame(), 1);
+    platform.endFrame();
+    platform.destroyRenderer();
+    EXPECT_EQ(QEL::gEngineObjects.renderer, nullptr);
+    EXPECT_EQ(QEL::gEngineCallbacks.renderer, nullptr);
 }
 
 }  // namespace
