@@ -18,8 +18,7 @@ JC_QUAD::JC_QUAD() {
 
 JC_QUAD::JC_QUAD(JS_TEXTURE* record, JS_TRANSFORM* transformIn) : JC_QUAD() {
     if (record == nullptr) {
-        setTransform(transformIn);
-        return;
+        return;  // no region: nothing is taken, as with setTextureRegion
     }
     JS_TEXTURE_REGION whole;
     whole.texture = record;

@@ -48,7 +48,8 @@ public:
 
     // Four zeroed vertices (colour 0), UV rectangle 0 0 1 1, no texture and no transform yet.
     JC_QUAD();
-    // The same, then the whole texture as its region, with the transform (a new own one for null).
+    // The same, then the whole texture as its region, with the transform (a new own one for null);
+    // without a texture nothing more.
     JC_QUAD(JS_TEXTURE* texture, JS_TRANSFORM* transform);
     ~JC_QUAD();
     JC_QUAD(const JC_QUAD&) = delete;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <cstdio>
 
 #include "engine/core/engine.h"
@@ -141,6 +142,7 @@ JC_RENDERER::~JC_RENDERER() {
 }
 
 std::int32_t JC_RENDERER::start(void* window, float nearPlane, float farPlane) {
+    mainThread_ = std::this_thread::get_id();
     window_ = window;
     nearPlane_ = nearPlane;
     farPlane_ = farPlane;
@@ -333,7 +335,7 @@ bool JC_RENDERER::releaseTexture(JS_TEXTURE* record) {
         }
         textures_.erase(found);
     }
-    if (record == currentTexture_) {
+    if (record == currentTexture_ && std::this_thread::get_id() == mainThread_) {
         // Draw what still uses it, and never take a later record at the same address for it.
         flush();
         currentTexture_ = nullptr;

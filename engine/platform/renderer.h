@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "engine/core/records.h"
@@ -234,6 +235,7 @@ private:
     JS_TEXTURE defaultTexture_;
     bool frameEnded_ = true;
     void* window_ = nullptr;
+    std::thread::id mainThread_;  // the thread that started the renderer: all drawing happens there
     std::uint32_t clearColor_ = kDefaultClearColor;
 
     std::mutex textureLock_;  // the map is shared with the loader thread

@@ -382,6 +382,22 @@ TEST_F(RendererTest, TexturesAndTheDefaultTexture) {
     EXPECT_EQ(device->liveTextures, 1);  // the default texture
 }
 
+TEST_F(RendererTest, ReleasingTheTextureInUseDrawsItsBatchFirst) {
+    JS_TEXTURE* texture = renderer.createTexture(8, 8);
+    ASSERT_EQ(renderer.beginFrame(), 1);
+    drawQuad(texture, kQuadWord);
+    EXPECT_EQ(renderer.freeTexture(texture), 1);
+    ASSERT_EQ(device->draws.size(), 1u);
+    EXPECT_EQ(renderer.currentTexture(), nullptr);
+    EXPECT_EQ(device->bound, nullptr);
+    // A new record, even at the same address, is bound again.
+    JS_TEXTURE* next = renderer.createTexture(8, 8);
+    drawQuad(next, kQuadWord);
+    EXPECT_EQ(device->bound, next->texture);
+    renderer.endFrame();
+    EXPECT_EQ(renderer.freeTexture(next), 1);
+}
+
 TEST_F(RendererTest, TexturesFromAnotherThread) {
     const std::vector<std::uint8_t> png = pngBytes(6, 2);
     std::vector<JS_TEXTURE*> made(8, nullptr);
