@@ -250,8 +250,27 @@ public:
         }
     }
 
-    DeviceState state() override { return state_.load(); }
-    void setState(DeviceState state) override { state_.store(state); }
+    // A full-screen window that is minimised loses the device; restored, it can be reset.
+    DeviceState state() override {
+        if (window_ != nullptr && onDeviceThread()) {
+            const Uint32 flags = SDL_GetWindowFlags(window_);
+            const bool hidden = (flags & SDL_WINDOW_FULLSCREEN) != 0 && (flags & SDL_WINDOW_MINIMIZED) != 0;
+            if (hidden && state_.load() != DeviceState::lost) {
+                state_.store(DeviceState::lost);
+                lostWithWindow_ = true;
+            } else if (!hidden && lostWithWindow_) {
+                lostWithWindow_ = false;
+                if (state_.load() == DeviceState::lost) {
+                    state_.store(DeviceState::canReset);
+                }
+            }
+        }
+        return state_.load();
+    }
+    void setState(DeviceState state) override {
+        lostWithWindow_ = false;
+        state_.store(state);
+    }
 
     bool reset() override {
         if (state_.load() == DeviceState::lost) {
@@ -587,6 +606,7 @@ private:
     SDL_Window* window_;
     std::thread::id thread_;
     std::atomic<DeviceState> state_{DeviceState::ready};
+    bool lostWithWindow_ = false;
 
     GLuint program_ = 0;
     GLint transformUniform_ = -1;

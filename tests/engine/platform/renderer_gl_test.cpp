@@ -228,6 +228,21 @@ TEST_F(RendererPixels, TexturesMadeOnAnotherThreadAreUploadedBeforeTheyAreDrawn)
     renderer->endFrame();
 }
 
+TEST_F(RendererPixels, TexturesSurviveALostAndResetDevice) {
+    const std::vector<std::uint8_t> png = encodePng(1, 1, {0, 200, 100, 255});
+    JS_TEXTURE* texture = renderer->loadTextureFromMemory(png.data(), static_cast<std::uint32_t>(png.size()));
+    renderer->device()->setState(os::DeviceState::lost);
+    EXPECT_EQ(renderer->beginFrame(), -1);
+    renderer->device()->setState(os::DeviceState::canReset);
+    EXPECT_EQ(renderer->beginFrame(), -110);
+    ASSERT_EQ(renderer->beginFrame(), 1);
+    quad(50, 50, 60, 60, 0xFFFFFFFFu, texture, 0x2402);
+    capture();
+    EXPECT_EQ(at(55, 55), (Rgb{0, 200, 100}));
+    renderer->endFrame();
+    EXPECT_EQ(renderer->freeTexture(texture), 1);
+}
+
 TEST_F(RendererPixels, StretchedFullScreenIsLetterboxedAndCentred) {
     TearDown();
     // A 1200 x 768 desktop: the 1024 x 768 picture keeps its shape, 88 pixels in from each side.
