@@ -2,6 +2,8 @@
 // repository behind the shell's seam. Each module has its own section below.
 #include "engine/core/engine.h"
 #include "engine/core/engine_platform.h"
+#include "engine/platform/input.h"
+#include "engine/platform/main_window.h"
 #include "engine/platform/renderer.h"
 
 namespace QEL {
@@ -11,14 +13,25 @@ namespace {
 class EnginePlatform final : public JI_ENGINE_PLATFORM {
 public:
     // ------------------------------------------------------------ window and input
-    // No window module yet: there is no window, so start-up fails.
-    void createInput() override {}
-    std::int32_t createMainWindow(const std::string&, std::int32_t, std::int32_t) override { return -1; }
-    void* mainWindowHandle() override { return nullptr; }
-    void ageKeys() override {}
-    void pumpMessages() override {}
-    void destroyInput() override {}
-    void destroyMainWindow() override {}
+    void createInput() override { gEngineObjects.input = new JC_INPUT; }
+    std::int32_t createMainWindow(const std::string& title, std::int32_t width, std::int32_t height) override {
+        auto* window = new JC_MAIN_WINDOW;
+        gEngineObjects.mainWindow = window;
+        window->width = width;
+        window->height = height;
+        return window->create(title);
+    }
+    void* mainWindowHandle() override {
+        return gEngineObjects.mainWindow != nullptr ? gEngineObjects.mainWindow->nativeHandle() : nullptr;
+    }
+    void ageKeys() override {
+        if (gEngineObjects.input != nullptr) {
+            gEngineObjects.input->age();
+        }
+    }
+    void pumpMessages() override { QEL::pumpMessages(); }
+    void destroyInput() override { delete gEngineObjects.input; }
+    void destroyMainWindow() override { delete gEngineObjects.mainWindow; }
 
     // ------------------------------------------------------------ renderer
     // The renderer stores itself in slot 18; it draws into the main window's GL context, which is
@@ -47,6 +60,9 @@ public:
 
     // ------------------------------------------------------------ window and renderer together
     void setVideoMode(std::int32_t width, std::int32_t height, bool fullScreen, bool stretch) override {
+        if (gEngineObjects.mainWindow != nullptr) {
+            gEngineObjects.mainWindow->setMode(width, height, fullScreen, stretch);
+        }
         if (gEngineObjects.renderer != nullptr) {
             gEngineObjects.renderer->setVideoMode(width, height, fullScreen, stretch);
         }

@@ -326,10 +326,10 @@ TEST_F(RendererPixels, SceneIsWrittenForALook) {
     EXPECT_EQ(renderer->freeTexture(texture), 1);
 }
 
-TEST(EnginePlatformRenderer, CreatesDrawsAndDestroysTheRenderer) {
-    auto window = os::Window::create("platform test", 1024, 768, false);
-    ASSERT_NE(window, nullptr) << os::lastError();
+TEST(EnginePlatformRenderer, DrawsIntoTheMainWindowAndFollowsItsMode) {
     QEL::JI_ENGINE_PLATFORM& platform = QEL::defaultEnginePlatform();
+    platform.createInput();
+    ASSERT_EQ(platform.createMainWindow("platform test", 1024, 768), 1);
     ASSERT_EQ(platform.createRenderer(1024, 768, false, true), 1);
     JC_RENDERER* renderer = QEL::gEngineObjects.renderer;
     ASSERT_NE(renderer, nullptr);
@@ -338,13 +338,27 @@ TEST(EnginePlatformRenderer, CreatesDrawsAndDestroysTheRenderer) {
     EXPECT_EQ(platform.beginFrame(), 1);
     platform.endFrame();
     EXPECT_TRUE(renderer->frameEnded());
-    platform.setVideoMode(1024, 768, false, false);
-    EXPECT_FALSE(renderer->stretch());
+
+    // Full screen on the desktop: the renderer draws on the whole desktop and letterboxes.
+    platform.setVideoMode(1024, 768, true, true);
+    EXPECT_TRUE(renderer->fullScreen());
+    EXPECT_EQ(renderer->outputWidth(), QEL::gEngineCallbacks.desktopWidth);
+    EXPECT_EQ(renderer->outputHeight(), QEL::gEngineCallbacks.desktopHeight);
     EXPECT_EQ(platform.beginFrame(), 1);
     platform.endFrame();
+    platform.setVideoMode(1024, 768, false, true);
+    EXPECT_FALSE(renderer->fullScreen());
+    EXPECT_FLOAT_EQ(renderer->letterboxMatrix().m[0][0], 1.0f);
+    EXPECT_EQ(platform.beginFrame(), 1);
+    platform.endFrame();
+
     platform.destroyRenderer();
     EXPECT_EQ(QEL::gEngineObjects.renderer, nullptr);
     EXPECT_EQ(QEL::gEngineCallbacks.renderer, nullptr);
+    platform.destroyMainWindow();
+    QEL::gEngineObjects.mainWindow = nullptr;
+    platform.destroyInput();
+    QEL::gEngineObjects.input = nullptr;
 }
 
 }  // namespace
