@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/platform/main_window.h"
 #include "engine/os/image.h"
 #include "support/recording_gpu_device.h"
 
@@ -286,7 +287,8 @@ TEST_F(RendererTest, FramesAndDeviceStates) {
 }
 
 // Where a design point lands on the target, through camera, view flip and projection.
-void project(const JC_RENDERER& renderer, float x, float y, float& px, float& py) {
+void project(const JC_RENDERER& renderer, float x, float y, float& px, float& py, float outputWidth = 1024.0f,
+             float outputHeight = 768.0f) {
     QEL::JS_MATRIX chain = renderer.currentCamera().view;
     chain.multiply(renderer.viewMatrix());
     chain.multiply(renderer.projectionMatrix());
@@ -294,8 +296,8 @@ void project(const JC_RENDERER& renderer, float x, float y, float& px, float& py
     const float cx = x * m[0][0] + y * m[1][0] + m[3][0];
     const float cy = x * m[0][1] + y * m[1][1] + m[3][1];
     const float cw = x * m[0][3] + y * m[1][3] + m[3][3];
-    px = (cx / cw + 1.0f) * 0.5f * 1024.0f;
-    py = (1.0f - cy / cw) * 0.5f * 768.0f;
+    px = (cx / cw + 1.0f) * 0.5f * outputWidth;
+    py = (1.0f - cy / cw) * 0.5f * outputHeight;
 }
 
 TEST_F(RendererTest, DesignPixelsLandOnTargetPixels) {
@@ -332,6 +334,25 @@ TEST_F(RendererTest, StretchedFullScreenLetterboxes) {
     EXPECT_FLOAT_EQ(renderer.letterboxMatrix().m[1][1], 0.75f);
     renderer.setVideoMode(1024, 768, false, false);
     EXPECT_FLOAT_EQ(renderer.letterboxMatrix().m[1][1], 1.0f);
+    QEL::gEngineCallbacks.desktopWidth = 0;
+    QEL::gEngineCallbacks.desktopHeight = 0;
+}
+
+TEST_F(RendererTest, LetterboxAgreesWithTheMainWindowsMouseMapping) {
+    QEL::JC_MAIN_WINDOW window;  // no window on screen: only its mode and scale
+    QEL::gEngineCallbacks.desktopWidth = 1920;
+    QEL::gEngineCallbacks.desktopHeight = 1080;
+    window.setMode(1024, 768, true, true);
+    renderer.setVideoMode(1024, 768, true, true);
+    const float points[][2] = {{0.5f, 0.5f}, {100.5f, 700.5f}, {1023.5f, 767.5f}, {512.5f, 384.5f}};
+    for (const auto& p : points) {
+        float px = 0.0f;
+        float py = 0.0f;
+        project(renderer, p[0], p[1], px, py, 1920.0f, 1080.0f);
+        const QEL::JS_POINT back = window.toDesignPoint(static_cast<std::int32_t>(px), static_cast<std::int32_t>(py));
+        EXPECT_NEAR(back.x, p[0], 1.0f);
+        EXPECT_NEAR(back.y, p[1], 1.0f);
+    }
     QEL::gEngineCallbacks.desktopWidth = 0;
     QEL::gEngineCallbacks.desktopHeight = 0;
 }
