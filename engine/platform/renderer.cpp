@@ -65,31 +65,85 @@ void JS_MATRIX::setIdentity() { os::matrixIdentity(m); }
 
 void JS_MATRIX::multiply(const JS_MATRIX& other) { os::matrixMultiply(m, m, other.m); }
 
+namespace {
+
+// The right-hand product with a rotation touches two columns only.
+void rotateColumnsZ(float (&m)[4][4], float angle) {
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    for (auto& row : m) {
+        const float a = row[0];
+        const float b = row[1];
+        row[0] = a * c - b * s;
+        row[1] = a * s + b * c;
+    }
+}
+
+void rotateColumnsY(float (&m)[4][4], float angle) {
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    for (auto& row : m) {
+        const float a = row[0];
+        const float b = row[2];
+        row[0] = a * c + b * s;
+        row[2] = b * c - a * s;
+    }
+}
+
+void rotateColumnsX(float (&m)[4][4], float angle) {
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    for (auto& row : m) {
+        const float a = row[1];
+        const float b = row[2];
+        row[1] = a * c - b * s;
+        row[2] = a * s + b * c;
+    }
+}
+
+bool isIdentity(const float (&m)[4][4]) {
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            if (m[r][c] != (r == c ? 1.0f : 0.0f)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void JS_MATRIX::rotate(float x, float y, float z) {
-    os::Matrix4 rotation;
     if (z != 0.0f) {
-        os::matrixRotationZ(rotation, z);
-        os::matrixMultiply(m, m, rotation);
+        rotateColumnsZ(m, z);
     }
     if (y != 0.0f) {
-        os::matrixRotationY(rotation, y);
-        os::matrixMultiply(m, m, rotation);
+        rotateColumnsY(m, y);
     }
     if (x != 0.0f) {
-        os::matrixRotationX(rotation, x);
-        os::matrixMultiply(m, m, rotation);
+        rotateColumnsX(m, x);
     }
 }
 
 void JS_MATRIX::setTransform(const JS_TRANSFORM& transform) {
-    os::Matrix4 step;
-    os::matrixTranslation(step, -transform.pivot.x, -transform.pivot.y, 0.0f);
-    os::matrixMultiply(m, m, step);
-    os::matrixScaling(step, transform.scale.x, transform.scale.y, transform.scale.z);
-    os::matrixMultiply(m, m, step);
-    rotate(transform.rotation.x, transform.rotation.y, transform.rotation.z);
-    os::matrixTranslation(step, transform.position.x, transform.position.y, transform.position.z);
-    os::matrixMultiply(m, m, step);
+    // T(-pivot) S, built directly, then the rotations, then the position in the last row.
+    JS_MATRIX local;
+    const JS_VECTOR3& scale = transform.scale;
+    local.m[0][0] = scale.x;
+    local.m[1][1] = scale.y;
+    local.m[2][2] = scale.z;
+    local.m[3][0] = -transform.pivot.x * scale.x;
+    local.m[3][1] = -transform.pivot.y * scale.y;
+    local.rotate(transform.rotation.x, transform.rotation.y, transform.rotation.z);
+    local.m[3][0] += transform.position.x;
+    local.m[3][1] += transform.position.y;
+    local.m[3][2] += transform.position.z;
+    if (isIdentity(m)) {
+        *this = local;
+    } else {
+        multiply(local);
+    }
 }
 
 void JC_CAMERA::setup(std::int32_t width, std::int32_t height) {

@@ -13,6 +13,7 @@
 #include "engine/core/engine.h"
 #include "engine/platform/main_window.h"
 #include "engine/os/image.h"
+#include "engine/os/matrix.h"
 #include "support/recording_gpu_device.h"
 
 namespace {
@@ -179,6 +180,46 @@ TEST_F(RendererTest, VerticesAreMovedByTheWorldMatrix) {
     EXPECT_EQ(v.color, 0x80FF0000u);
     EXPECT_EQ(v.u, 0.25f);
     renderer.endFrame();
+}
+
+TEST(Matrix, WorldMatrixIsPivotScaleRotationsThenPosition) {
+    QEL::JS_TRANSFORM t;
+    t.pivot = {3.0f, -4.0f, 9.0f};  // the pivot's z is ignored
+    t.scale = {2.0f, 0.5f, 1.5f};
+    t.rotation = {0.3f, -0.7f, 1.1f};
+    t.position = {10.0f, 20.0f, 30.0f};
+    os::Matrix4 expected;
+    os::Matrix4 step;
+    os::matrixTranslation(expected, -3.0f, 4.0f, 0.0f);
+    os::matrixScaling(step, 2.0f, 0.5f, 1.5f);
+    os::matrixMultiply(expected, expected, step);
+    os::matrixRotationZ(step, 1.1f);
+    os::matrixMultiply(expected, expected, step);
+    os::matrixRotationY(step, -0.7f);
+    os::matrixMultiply(expected, expected, step);
+    os::matrixRotationX(step, 0.3f);
+    os::matrixMultiply(expected, expected, step);
+    os::matrixTranslation(step, 10.0f, 20.0f, 30.0f);
+    os::matrixMultiply(expected, expected, step);
+
+    QEL::JS_MATRIX world;
+    world.setTransform(t);
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_NEAR(world.m[r][c], expected[r][c], 1e-5f) << r << "," << c;
+        }
+    }
+    // Applied to a matrix that is not the identity, it multiplies on the right.
+    QEL::JS_MATRIX before;
+    os::matrixRotationZ(before.m, 0.4f);
+    QEL::JS_MATRIX product = before;
+    product.multiply(world);
+    before.setTransform(t);
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_NEAR(before.m[r][c], product.m[r][c], 1e-5f) << r << "," << c;
+        }
+    }
 }
 
 struct StateCase {
