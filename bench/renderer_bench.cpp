@@ -11,6 +11,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/os/window.h"
 #include "engine/platform/renderer.h"
 
 namespace {
@@ -76,10 +77,21 @@ private:
 constexpr int kQuads = 10000;
 const std::uint16_t kIndices[6] = {0, 1, 2, 0, 2, 3};
 
-void submitQuads(benchmark::State& state, bool fullTransform) {
+void submitQuads(benchmark::State& state, bool fullTransform, bool openGl = false) {
+    std::unique_ptr<os::Window> window;
+    if (openGl) {
+        window = os::Window::create("bench", 1024, 768, false);
+        if (!window) {
+            state.SkipWithError("no OpenGL window");
+            return;
+        }
+    }
     const long setupStart = gAllocations.load();
-    QEL::JC_RENDERER renderer([](void*) { return std::unique_ptr<os::GpuDevice>(new NullDevice); });
-    renderer.start(nullptr, 0.1f, 0.0f);
+    auto owned = openGl ? std::make_unique<QEL::JC_RENDERER>()
+                        : std::make_unique<QEL::JC_RENDERER>(
+                              [](void*) { return std::unique_ptr<os::GpuDevice>(new NullDevice); });
+    QEL::JC_RENDERER& renderer = *owned;
+    renderer.start(window ? window->nativeHandle() : nullptr, 0.1f, 0.0f);
     // Shows that the counting works: making the renderer and its device allocates.
     state.counters["allocs_at_start"] = static_cast<double>(gAllocations.load() - setupStart);
     QEL::JS_TEXTURE* texture = renderer.createTexture(32, 32);
@@ -120,6 +132,7 @@ void submitQuads(benchmark::State& state, bool fullTransform) {
     state.counters["batches"] = batches;
     state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(allocations) / frames : 0.0;
     renderer.freeTexture(texture);
+    owned.reset();
 }
 
 // The renderer's part alone: the caller moves the world matrix.
@@ -127,8 +140,13 @@ void BM_SubmitQuads(benchmark::State& state) { submitQuads(state, false); }
 // With a full pivot, scale, rotation and position matrix built per quad, as drawables do.
 void BM_SubmitQuadsWithTransforms(benchmark::State& state) { submitQuads(state, true); }
 
+// The whole frame on the OpenGL device (offscreen with SDL_VIDEODRIVER=offscreen): buffer uploads,
+// draws and present, with whatever rasteriser the system has.
+void BM_FrameOfQuadsOnOpenGl(benchmark::State& state) { submitQuads(state, false, true); }
+
 BENCHMARK(BM_SubmitQuads)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SubmitQuadsWithTransforms)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameOfQuadsOnOpenGl)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
