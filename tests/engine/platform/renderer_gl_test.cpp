@@ -2,6 +2,8 @@
 // back and compared pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -226,6 +228,72 @@ TEST_F(RendererPixels, TexturesMadeOnAnotherThreadAreUploadedBeforeTheyAreDrawn)
     releaser.join();
     ASSERT_EQ(renderer->beginFrame(), 1);
     renderer->endFrame();
+}
+
+TEST_F(RendererPixels, LinesAndPlainPoints) {
+    JS_VERTEX vertices[4];
+    vertices[0].x = 10.5f, vertices[0].y = 300.5f;
+    vertices[1].x = 50.5f, vertices[1].y = 300.5f;
+    vertices[2].x = 70.5f, vertices[2].y = 300.5f;  // a one-pixel point
+    QEL::fillVertexColor(vertices, 3, 0xFFFFFF00u);
+    ASSERT_EQ(renderer->beginFrame(), 1);
+    renderer->worldMatrix().setIdentity();
+    const std::uint32_t lines = 0x1002;
+    renderer->draw(vertices, nullptr, &lines, 2, nullptr, 0);
+    const std::uint32_t points = 0x0002;
+    renderer->draw(vertices + 2, nullptr, &points, 1, nullptr, 0);
+    capture();
+    const Rgb yellow{255, 255, 0};
+    int minX = 0;
+    int maxX = 0;
+    EXPECT_EQ(count(yellow, 0, 299, 60, 302, &minX, &maxX), 40);
+    EXPECT_EQ(minX, 10);
+    EXPECT_EQ(count(yellow, 60, 295, 80, 305), 1);
+    EXPECT_EQ(at(70, 300), yellow);
+    renderer->endFrame();
+}
+
+TEST_F(RendererPixels, LoaderThreadMakesTexturesWhileFramesAreDrawn) {
+    std::vector<std::vector<std::uint8_t>> images;
+    for (int i = 0; i < 24; ++i) {
+        const auto grey = static_cast<std::uint8_t>(i * 10);
+        std::vector<std::uint8_t> rgba;
+        for (int p = 0; p < 4; ++p) {
+            rgba.insert(rgba.end(), {grey, grey, grey, 255});
+        }
+        images.push_back(encodePng(2, 2, rgba));
+    }
+    std::vector<JS_TEXTURE*> made(images.size(), nullptr);
+    std::atomic<int> ready{0};
+    std::thread loader([&] {
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            made[i] = renderer->loadTextureFromMemory(images[i].data(), static_cast<std::uint32_t>(images[i].size()));
+            ready.store(static_cast<int>(i) + 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    // Every frame draws each texture made so far, one 4 x 4 quad per texture.
+    int frames = 0;
+    int drawn = 0;
+    while (drawn < static_cast<int>(images.size())) {
+        drawn = ready.load();
+        ASSERT_EQ(renderer->beginFrame(), 1);
+        for (int i = 0; i < drawn; ++i) {
+            quad(static_cast<float>(i * 5), 500, static_cast<float>(i * 5 + 4), 504, 0xFFFFFFFFu, made[i], 0x2402);
+        }
+        if (drawn == static_cast<int>(images.size())) {
+            capture();
+        }
+        renderer->endFrame();
+        ++frames;
+    }
+    loader.join();
+    for (int i = 0; i < drawn; ++i) {
+        const int grey = (i * 10) & 0xFF;
+        EXPECT_EQ(at(i * 5 + 1, 501), (Rgb{grey, grey, grey})) << i;
+        EXPECT_EQ(renderer->freeTexture(made[i]), 1);
+    }
+    EXPECT_GT(frames, 0);
 }
 
 TEST_F(RendererPixels, TexturesSurviveALostAndResetDevice) {
