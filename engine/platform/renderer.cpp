@@ -253,14 +253,13 @@ bool JC_RENDERER::createDevice() {
 void JC_RENDERER::resetDevice() {
     if (device_) {
         device_->releaseBuffers();
-        buffersReady_ = false;
         if (!device_->reset()) {
             return;
         }
     } else if (!createDevice()) {
         return;
     }
-    buffersReady_ = device_->createBuffers(kVertexCapacity, kIndexCapacity, kPointCapacity);
+    device_->createBuffers(kVertexCapacity, kIndexCapacity, kPointCapacity);  // without them draws are dropped
     batchVertices_ = 0;
     batchIndices_ = 0;
     ringPosition_ = 0;

@@ -256,7 +256,6 @@ private:
     std::int32_t batchIndices_ = 0;
 
     std::unique_ptr<os::GpuDevice> device_;
-    bool buffersReady_ = false;
 
     bool fullScreen_ = false;
     bool stretch_ = false;
