@@ -112,6 +112,16 @@ TEST_F(Languages, AnEarlierStringsXmlShadowsTheLanguageOne) {
     EXPECT_EQ(repository.find("strings.xml")->useCount, 0);
 }
 
+TEST_F(Languages, AGroupRegisteredEarlierShadowsTheLanguageToo) {
+    write("data/share/main/strings.xml", stringsXml("Shared"));
+    write("data/en/strings.xml", stringsXml("English"));
+    start();
+    ASSERT_EQ(repository.load("data/share/main"), 1);
+    EXPECT_EQ(title(manager.select("en")), "Shared");
+    EXPECT_EQ(repository.find("data/share/main strings.xml")->useCount, 1);
+    EXPECT_EQ(repository.find("data/en strings.xml")->useCount, 0);
+}
+
 TEST_F(Languages, MalformedStringsAndTheNoLocaleFolder) {
     EXPECT_EQ(noLocaleString(), "no locale");
     write("data/no locale/strings.xml", "<Workbook><Worksheet>");
