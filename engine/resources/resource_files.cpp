@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 
@@ -25,6 +26,23 @@ constexpr std::size_t kLzoWorkMemory = 64 * 1024;
 // per zero byte); a small allowance covers the instruction overhead of tiny inputs.
 std::uint64_t lzoExpansionBound(std::uint64_t packedBytes) {
     return packedBytes * 256 + 1024;
+}
+
+// Whether the entry's sizes can be true: the stored bytes lie inside the archive, a stored entry
+// holds its size (plus the cipher header when encrypted), and deflate expands a byte to at most
+// 1032 bytes. Entries of other methods are refused when they are opened.
+bool zipSizesArePlausible(const unz_file_info64& info, std::uint64_t archiveLength) {
+    if (info.uncompressed_size > kMaxResourceBytes || info.compressed_size > archiveLength) {
+        return false;
+    }
+    const std::uint64_t header = (info.flag & 1u) != 0 ? 12 : 0;
+    if (info.compression_method == 0) {
+        return info.compressed_size >= header && info.uncompressed_size == info.compressed_size - header;
+    }
+    if (info.compression_method == Z_DEFLATED) {
+        return info.uncompressed_size <= info.compressed_size * 1032 + 1024;
+    }
+    return true;
 }
 
 // A zero-filled buffer of count + 1 bytes, or null when it cannot be had.
@@ -202,10 +220,12 @@ std::uint8_t loadZipEntry(const std::string& archivePath, JS_RESOURCE& descripto
     if (!found) {
         return kLoadNotFound;
     }
-    const std::uint64_t size = info.uncompressed_size;
-    if (size > kMaxResourceBytes) {
+    std::error_code error;
+    const std::uint64_t archiveLength = std::filesystem::file_size(archivePath, error);
+    if (error || !zipSizesArePlausible(info, archiveLength)) {
         return kLoadReadError;
     }
+    const std::uint64_t size = info.uncompressed_size;
     Bytes buffer(allocateBytes(size));
     if (buffer == nullptr) {
         return kLoadReadError;

@@ -155,6 +155,7 @@ TEST_F(ResourcesTest, ZipEntries) {
         {"badcrc_sealed", "crc lies", "Sesame", true, true},
         {"longer", "shorter than declared", "", true, false, 100},
         {"huge", "huge", "", true, false, 0x7FFFFFFFu},
+        {"inflated", "beyond what deflate can make", "", true, false, 10000000},
         {"sealed_longer", "sealed", "Sesame", false, false, 40},
     };
     ASSERT_TRUE(test::writeZip(resources() / "data" / "arch", entries));
@@ -174,6 +175,7 @@ TEST_F(ResourcesTest, ZipEntries) {
         {"CRC error, encrypted", "badcrc_sealed", "Sesame", 147, ""},
         {"declared size above the data", "longer", "", 147, ""},
         {"declared size past the cap", "huge", "", 147, ""},
+        {"declared size beyond deflate's ratio", "inflated", "", 147, ""},
         {"encrypted, declared size above the data", "sealed_longer", "Sesame", 147, ""},
     };
     for (const ZipCase& c : cases) {
