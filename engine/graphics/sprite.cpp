@@ -98,21 +98,23 @@ void G_SPRITE::copyFrom(const G_SPRITE& other) {
     anchor_ = other.anchor_;
     vertexArray_ = other.vertexArray_;
 
-    freeTransform();
     if (other.ownsTransform_) {
-        transform = new JS_TRANSFORM(other.transform != nullptr ? *other.transform : JS_TRANSFORM());
+        JS_TRANSFORM* copy = new JS_TRANSFORM(other.transform != nullptr ? *other.transform : JS_TRANSFORM());
+        freeTransform();
+        transform = copy;
         ownsTransform_ = true;
-    } else {
+    } else if (other.transform != transform) {
+        // (A source that borrows this sprite's own transform leaves it here, owned.)
+        freeTransform();
         transform = other.transform;
     }
 
-    texture = defaultTexture();
-    if (other.hasTexture()) {
-        // One more use of the very texture the source holds.
-        JS_RESOURCE* resource = repository() != nullptr ? repository()->findByHandle(other.texture) : nullptr;
-        if (resource != nullptr) {
+    // One more use of the very texture the source holds. A texture that did not come from the
+    // repository is shared without a count.
+    texture = other.hasTexture() ? other.texture : defaultTexture();
+    if (other.hasTexture() && repository() != nullptr) {
+        if (JS_RESOURCE* resource = repository()->findByHandle(other.texture)) {
             ++resource->useCount;
-            texture = other.texture;
         }
     }
 }

@@ -252,6 +252,21 @@ TEST_F(SpriteTest, CopyTakesItsOwnTransformOrSharesABorrowedOne) {
     borrowing.setTransform(nullptr);  // a new transform of its own
     EXPECT_TRUE(borrowing.ownsTransform());
     EXPECT_NE(borrowing.transform, &shared);
+
+    // Taking over from a sprite that borrows this one's transform keeps it alive and owned.
+    G_SPRITE owner;
+    G_SPRITE borrower;
+    borrower.setTransform(owner.transform);
+    owner = borrower;
+    EXPECT_TRUE(owner.ownsTransform());
+    EXPECT_EQ(owner.transform, borrower.transform);
+    owner.transform->position.x = 9.0f;  // still a live transform (the sanitizer watches)
+
+    // A texture that did not come from the repository is shared as it is.
+    G_SPRITE textured;
+    textured.setTexture(&texture256);
+    G_SPRITE texturedCopy(textured);
+    EXPECT_EQ(texturedCopy.texture, &texture256);
 }
 
 // ------------------------------------------------------------------------------------- animations
