@@ -427,7 +427,8 @@ JC_PACKED_FILE::~JC_PACKED_FILE() {
 }
 
 bool JC_PACKED_FILE::open(const std::string& path) {
-    if (file_ != nullptr) {
+    // A folder opens as a stream here, but it is no file.
+    if (file_ != nullptr || os::isFolder(path)) {
         return false;
     }
     file_ = std::fopen(path.c_str(), "rb");

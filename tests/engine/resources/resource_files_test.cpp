@@ -104,6 +104,8 @@ TEST_F(ResourcesTest, FolderFilesPlainAndPacked) {
 TEST_F(ResourcesTest, MissingFilesAndGroups) {
     write("grp/present", "x");
     EXPECT_EQ(load("grp", "absent").result, 148);  // the group exists, the file cannot be opened
+    fs::create_directories(resources() / "grp" / "folder");
+    EXPECT_EQ(load("grp", "folder").result, 148);
     EXPECT_EQ(load("nowhere", "present").result, 255);
     // The main repository: the plain files of the Resources folder itself.
     write("top.txt", "top");
