@@ -109,17 +109,20 @@ protected:
     std::vector<std::uint8_t> pixels_;
 };
 
-// An emitter of still red 8-pixel particles at the screen centre, blended normally.
-std::string stillRed(const std::string& texture) {
+// An emitter of still 8-pixel particles of one colour at the screen centre, blended normally
+// unless "multiply" says otherwise.
+std::string stillRed(const std::string& texture, const std::string& colour = "FFFF0000",
+                     const std::string& multiply = "false") {
     return R"(
-    <particles_follow texture=")" + texture + R"(" multiply="false" frequency="1000" gravity="0 0" area="0 0">
+    <particles_follow texture=")" + texture + R"(" multiply=")" + multiply +
+           R"(" frequency="1000" gravity="0 0" area="0 0">
       <lifetime>2</lifetime>
       <velocity>0 0</velocity>
       <startSize>8</startSize>
       <endSize>8</endSize>
-      <startColor>FFFF0000</startColor>
-      <averColor>FFFF0000</averColor>
-      <endColor>FFFF0000</endColor>
+      <startColor>)" + colour + R"(</startColor>
+      <averColor>)" + colour + R"(</averColor>
+      <endColor>)" + colour + R"(</endColor>
     </particles_follow>)";
 }
 
@@ -197,6 +200,37 @@ TEST_F(ParticleDrawing, WithoutItsPictureTheEmitterKeepsTheBlankDefault) {
     renderer_->endFrame();
     particles.releaseTexture();  // nothing held: nothing given back
     EXPECT_EQ(spark()->useCount, 0);
+}
+
+TEST_F(ParticleDrawing, MultiplyChoosesBetweenAdditiveAndNormalBlending) {
+    const struct {
+        const char* multiply;
+        int red;
+        int green;
+    } cases[] = {
+        {"true", 128 + 0x44, 0x44},                                 // source alpha, one
+        {"false", 128 + 0x44 * 127 / 255, 0x44 * 127 / 255},  // source alpha, one minus source alpha
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.multiply);
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_string(stillRed("fx spark.png", "80FF0000", c.multiply).c_str()));
+        G_PARTICLES particles;
+        particles.load(document.first_child());
+        particles.acquireTexture();
+        particles.system.emitting = true;
+        QEL::gEngineCallbacks.frameTime = 1.0f / 60.0f;
+        particles.system.update();
+        renderer_->setClearColor(0xFF444444u);
+        ASSERT_EQ(renderer_->beginFrame(), 1);
+        particles.system.draw();
+        capture();
+        const std::array<int, 3> centre = at(512, 384);
+        EXPECT_NEAR(centre[0], c.red, 2);
+        EXPECT_NEAR(centre[1], c.green, 2);
+        EXPECT_NEAR(centre[2], c.green, 2);
+        renderer_->endFrame();
+    }
 }
 
 }  // namespace
