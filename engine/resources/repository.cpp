@@ -4,17 +4,26 @@
 
 #include <algorithm>
 #include <deque>
+#include <mutex>
 
 #include "engine/core/engine.h"
 #include "engine/core/text.h"
 #include "engine/os/files.h"
+#include "engine/os/lock.h"
 #include "engine/platform/renderer.h"
 #include "engine/platform/sound_manager.h"
 #include "engine/resources/resource_files.h"
 
 namespace QEL {
 
+os::RecursiveLock& repositoryLock() {
+    static os::RecursiveLock lock;
+    return lock;
+}
+
 namespace {
+
+using RepositoryGuard = std::lock_guard<os::RecursiveLock>;
 
 constexpr std::int32_t kAlreadyLoaded = 146;
 
@@ -95,6 +104,7 @@ JS_RESOURCE* JS_RESOURCE::create(const std::string& name) {
 }
 
 pugi::xml_document* JS_RESOURCE::getXml() {
+    const RepositoryGuard guard(repositoryLock());
     if (loaded && kind == kindXml) {
         return static_cast<pugi::xml_document*>(data);
     }
@@ -116,6 +126,7 @@ pugi::xml_document* JS_RESOURCE::getXml() {
 }
 
 JS_TEXTURE* JS_RESOURCE::getTexture(JS_RESOURCE* descriptor) {
+    const RepositoryGuard guard(repositoryLock());
     JC_RENDERER* renderer = gEngineCallbacks.renderer;
     if (renderer == nullptr) {
         return nullptr;
@@ -138,6 +149,7 @@ JS_TEXTURE* JS_RESOURCE::getTexture(JS_RESOURCE* descriptor) {
 }
 
 JC_SOUND* JS_RESOURCE::getSound(std::int32_t bufferCount, bool decodeWhole) {
+    const RepositoryGuard guard(repositoryLock());
     if (loaded && kind == kindSound) {
         return static_cast<JC_SOUND*>(data);
     }
@@ -157,6 +169,7 @@ JC_SOUND* JS_RESOURCE::getSound(std::int32_t bufferCount, bool decodeWhole) {
 }
 
 bool JS_RESOURCE::freeData() {
+    const RepositoryGuard guard(repositoryLock());
     if (useCount >= 1) {
         return false;
     }
@@ -175,16 +188,19 @@ bool JS_RESOURCE::freeData() {
 // ---------------------------------------------------------------- JC_REPOSITORY_GROUP
 
 JS_RESOURCE* JC_REPOSITORY_GROUP::find(const std::string& entryName) const {
+    const RepositoryGuard guard(repositoryLock());
     return findIn(entries, entryName);
 }
 
 JS_RESOURCE* JC_REPOSITORY_GROUP::findByHandle(const void* data) const {
+    const RepositoryGuard guard(repositoryLock());
     return data == nullptr ? nullptr : findHandleIn(entries, data);
 }
 
 // ---------------------------------------------------------------- JC_REPOSITORY
 
 JC_REPOSITORY::~JC_REPOSITORY() {
+    const RepositoryGuard guard(repositoryLock());
     auto freeMemory = [](JS_RESOURCE& descriptor) {
         if (descriptor.kind == JS_RESOURCE::kindXml || descriptor.kind == JS_RESOURCE::kindRawBytes) {
             releaseData(descriptor);
@@ -201,6 +217,7 @@ JC_REPOSITORY::~JC_REPOSITORY() {
 }
 
 std::int32_t JC_REPOSITORY::load(const char* name) {
+    const RepositoryGuard guard(repositoryLock());
     if (name == nullptr) {
         return -1;
     }
@@ -211,6 +228,7 @@ std::int32_t JC_REPOSITORY::load(const char* name) {
 }
 
 std::int32_t JC_REPOSITORY::loadMain() {
+    const RepositoryGuard guard(repositoryLock());
     const std::deque<std::string> names = listFiles(enginePaths().resourcesFolder);
     if (names.empty()) {
         return 0;
@@ -225,6 +243,7 @@ std::int32_t JC_REPOSITORY::loadMain() {
 }
 
 std::int32_t JC_REPOSITORY::loadGroup(const std::string& name) {
+    const RepositoryGuard guard(repositoryLock());
     const std::string path = enginePaths().resourcesFolder + name;
     if (!os::exists(path)) {
         return kLoadNotFound;
@@ -263,6 +282,7 @@ std::int32_t JC_REPOSITORY::loadGroup(const std::string& name) {
 }
 
 bool JC_REPOSITORY::unload(const char* name) {
+    const RepositoryGuard guard(repositoryLock());
     if (name == nullptr) {
         return true;
     }
@@ -273,6 +293,7 @@ bool JC_REPOSITORY::unload(const char* name) {
 }
 
 bool JC_REPOSITORY::unloadMain() {
+    const RepositoryGuard guard(repositoryLock());
     for (auto it = main_.begin(); it != main_.end();) {
         it->second->removePending = true;
         if (!it->second->loaded) {
@@ -285,6 +306,7 @@ bool JC_REPOSITORY::unloadMain() {
 }
 
 bool JC_REPOSITORY::unloadGroup(const std::string& name) {
+    const RepositoryGuard guard(repositoryLock());
     auto it = std::find_if(groups_.begin(), groups_.end(), [&](const auto& group) { return group->name == name; });
     if (it == groups_.end()) {
         return true;
@@ -306,6 +328,7 @@ bool JC_REPOSITORY::unloadGroup(const std::string& name) {
 }
 
 std::int32_t JC_REPOSITORY::collect() {
+    const RepositoryGuard guard(repositoryLock());
     std::int32_t count = 0;
     for (auto& group : groups_) {
         for (auto& [name, descriptor] : group->entries) {
@@ -328,6 +351,7 @@ std::int32_t JC_REPOSITORY::collect() {
 }
 
 JS_RESOURCE* JC_REPOSITORY::find(const std::string& name) const {
+    const RepositoryGuard guard(repositoryLock());
     if (name.empty()) {
         return nullptr;
     }
@@ -345,6 +369,7 @@ JS_RESOURCE* JC_REPOSITORY::find(const std::string& name) const {
 }
 
 JS_RESOURCE* JC_REPOSITORY::findByName(const std::string& fileName) const {
+    const RepositoryGuard guard(repositoryLock());
     if (JS_RESOURCE* descriptor = findIn(main_, fileName)) {
         return descriptor;
     }
@@ -357,6 +382,7 @@ JS_RESOURCE* JC_REPOSITORY::findByName(const std::string& fileName) const {
 }
 
 JC_REPOSITORY_GROUP* JC_REPOSITORY::findGroup(const std::string& groupName) const {
+    const RepositoryGuard guard(repositoryLock());
     for (const auto& group : groups_) {
         if (group->name == groupName) {
             return group.get();
@@ -366,6 +392,7 @@ JC_REPOSITORY_GROUP* JC_REPOSITORY::findGroup(const std::string& groupName) cons
 }
 
 JS_RESOURCE* JC_REPOSITORY::findByHandle(const void* data) const {
+    const RepositoryGuard guard(repositoryLock());
     if (data == nullptr) {
         return nullptr;
     }
@@ -381,6 +408,7 @@ JS_RESOURCE* JC_REPOSITORY::findByHandle(const void* data) const {
 }
 
 bool JC_REPOSITORY::releaseByHandle(const void* data) {
+    const RepositoryGuard guard(repositoryLock());
     JS_RESOURCE* descriptor = findByHandle(data);
     if (descriptor == nullptr) {
         return false;

@@ -8,8 +8,9 @@
 // change use counts: a user that keeps a resource adds 1 to its descriptor's use count and gives
 // it back through a release.
 //
-// The repository takes no lock: the loader thread registers groups and loads resources while the
-// main thread only draws what was made before it started.
+// The loader thread registers groups and loads resources while the main thread draws through the
+// same repository: every registration, look-up, getter, release and collection holds the
+// repository lock, so the maps never change under a reader.
 
 #include <cstdint>
 #include <map>
@@ -21,7 +22,15 @@ namespace pugi {
 class xml_document;
 }
 
+namespace os {
+class RecursiveLock;
+}
+
 namespace QEL {
+
+// The repository lock (re-entrant). Taken inside the repository's operations; a caller that needs
+// several steps to stay together (look up, then change a use count) may hold it around them.
+os::RecursiveLock& repositoryLock();
 
 struct JS_TEXTURE;
 class JC_SOUND;

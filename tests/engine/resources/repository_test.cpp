@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <thread>
 
 #include "engine/core/engine_platform.h"
 #include "engine/platform/renderer.h"
@@ -338,6 +341,43 @@ TEST_F(RepositoryTest, ShellSeam) {
     EXPECT_EQ(QEL::gEngineObjects.repository, nullptr);
     platform.destroyRepository();
     platform.releaseResourceByHandle(reinterpret_cast<std::intptr_t>(document));  // no repository
+}
+
+// The loader thread registers groups and loads documents while the main thread looks resources
+// up and collects: the maps must never change under a reader (run under the sanitizers).
+TEST_F(RepositoryTest, RegistrationAndLookUpFromTwoThreads) {
+    constexpr int kGroups = 40;
+    for (int g = 0; g < kGroups; ++g) {
+        for (int f = 0; f < 8; ++f) {
+            write("g" + std::to_string(g) + "/f" + std::to_string(f) + ".xml", "<d/>");
+        }
+    }
+    ASSERT_EQ(repository.load(""), 0);
+    std::atomic<bool> loading{true};
+    std::thread loader([&] {
+        for (int g = 0; g < kGroups; ++g) {
+            const std::string group = "g" + std::to_string(g);
+            repository.load(group.c_str());
+            for (int f = 0; f < 8; ++f) {
+                repository.find(group + " f" + std::to_string(f) + ".xml")->getXml();
+            }
+        }
+        loading = false;
+    });
+    int found = 0;
+    while (loading) {
+        for (int g = 0; g < kGroups; ++g) {
+            if (JS_RESOURCE* resource = repository.find("f" + std::to_string(g % 8) + ".xml")) {
+                found += resource->getXml() != nullptr ? 1 : 0;
+            }
+        }
+        repository.collect();
+    }
+    loader.join();
+    for (int g = 0; g < kGroups; ++g) {
+        EXPECT_NE(repository.find("g" + std::to_string(g) + " f7.xml"), nullptr);
+    }
+    EXPECT_GE(found, 0);
 }
 
 }  // namespace
