@@ -4,6 +4,8 @@
 #include "engine/core/engine_platform.h"
 #include "engine/platform/input.h"
 #include "engine/platform/main_window.h"
+#include "engine/resources/repository.h"
+#include "engine/resources/resource_files.h"
 
 namespace QEL {
 
@@ -47,9 +49,30 @@ public:
     void closeSoundManager() override {}
 
     // ------------------------------------------------------------ repository
-    void createRepository() override {}
-    void releaseResourceByHandle(std::intptr_t) override {}
-    void destroyRepository() override {}
+    // Start-up makes the Resources folder the working directory before the repository exists.
+    void createRepository() override {
+        enginePaths();
+        gEngineObjects.repository = new JC_REPOSITORY();
+    }
+    void releaseResourceByHandle(std::intptr_t handle) override {
+        JC_REPOSITORY* repository = gEngineObjects.repository;
+        if (repository == nullptr) {
+            return;
+        }
+        JS_RESOURCE* descriptor = repository->findByHandle(reinterpret_cast<const void*>(handle));
+        if (descriptor == nullptr) {
+            return;
+        }
+        if (descriptor->kind == JS_RESOURCE::kindTexture) {
+            repository->releaseTextureByHandle(static_cast<JS_TEXTURE*>(descriptor->data));
+        } else if (descriptor->kind == JS_RESOURCE::kindXml) {
+            repository->releaseXmlByHandle(static_cast<pugi::xml_document*>(descriptor->data));
+        }
+    }
+    void destroyRepository() override {
+        delete gEngineObjects.repository;
+        gEngineObjects.repository = nullptr;
+    }
 };
 
 }  // namespace
