@@ -6,6 +6,7 @@
 #include "engine/platform/main_window.h"
 #include "engine/resources/repository.h"
 #include "engine/resources/resource_files.h"
+#include "engine/platform/renderer.h"
 
 namespace QEL {
 
@@ -35,13 +36,36 @@ public:
     void destroyMainWindow() override { delete gEngineObjects.mainWindow; }
 
     // ------------------------------------------------------------ renderer
-    std::int32_t createRenderer(std::int32_t, std::int32_t, bool, bool) override { return -1; }
-    std::int32_t beginFrame() override { return -1; }
-    void endFrame() override {}
-    void destroyRenderer() override {}
+    // The renderer stores itself in slot 18; it draws into the main window's GL context, which is
+    // current on this (the main) thread.
+    std::int32_t createRenderer(std::int32_t width, std::int32_t height, bool fullScreen, bool stretch) override {
+        auto* renderer = new JC_RENDERER();
+        gEngineObjects.renderer = renderer;
+        if (renderer->start(mainWindowHandle(), 0.1f, 0.0f) < 0) {
+            return -1;
+        }
+        renderer->setVideoMode(width, height, fullScreen, stretch);
+        return 1;
+    }
+    std::int32_t beginFrame() override {
+        return gEngineObjects.renderer != nullptr ? gEngineObjects.renderer->beginFrame() : -1;
+    }
+    void endFrame() override {
+        if (gEngineObjects.renderer != nullptr) {
+            gEngineObjects.renderer->endFrame();
+        }
+    }
+    void destroyRenderer() override {
+        delete gEngineObjects.renderer;
+        gEngineObjects.renderer = nullptr;
+    }
 
     // ------------------------------------------------------------ window and renderer together
-    void setVideoMode(std::int32_t, std::int32_t, bool, bool) override {}
+    void setVideoMode(std::int32_t width, std::int32_t height, bool fullScreen, bool stretch) override {
+        if (gEngineObjects.renderer != nullptr) {
+            gEngineObjects.renderer->setVideoMode(width, height, fullScreen, stretch);
+        }
+    }
 
     // ------------------------------------------------------------ sound manager
     std::int32_t createSoundManager() override { return -1; }
