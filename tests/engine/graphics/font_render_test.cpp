@@ -1,0 +1,162 @@
+// Text printed through the real renderer in an (offscreen) window: the pixels where the glyphs
+// must land are read back.
+
+#include "engine/core/engine.h"
+#include "engine/graphics/bitmap_font.h"
+#include "engine/graphics/font.h"
+#include "engine/os/image.h"
+#include "engine/os/window.h"
+#include "engine/platform/renderer.h"
+#include "font_fixture.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Rgb {
+    int r = 0;
+    int g = 0;
+    int b = 0;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+const Rgb kBackground{0x44, 0x44, 0x44};
+const Rgb kGreen{0, 255, 0};
+const Rgb kWhite{255, 255, 255};
+
+class FontRendering : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = os::Window::create("font test", 1024, 768, false);
+        ASSERT_NE(window, nullptr) << os::lastError();
+        renderer = std::make_unique<QEL::JC_RENDERER>();
+        ASSERT_EQ(renderer->start(window->nativeHandle(), 0.1f, 0.0f), 1);
+        page = renderer->loadTextureFromMemory(pageBytes().data(), static_cast<std::uint32_t>(pageBytes().size()));
+        ASSERT_NE(page, renderer->defaultTexture());
+        ASSERT_TRUE(document.load_string(fixture::kFontXml));
+    }
+    void TearDown() override {
+        renderer.reset();
+        window.reset();
+    }
+
+    // The fixture's page: the rectangles of "A" (0, 0, 8 x 10) and "B" (16, 0, 6 x 10) opaque
+    // white, everything else transparent.
+    const std::vector<std::uint8_t>& pageBytes() {
+        if (!bytes.empty()) return bytes;
+        os::Image image;
+        image.width = 64;
+        image.height = 32;
+        image.rgba.assign(64 * 32 * 4, 0);
+        auto fill = [&](int x0, int y0, int w, int h) {
+            for (int y = y0; y < y0 + h; ++y) {
+                for (int x = x0; x < x0 + w; ++x) {
+                    for (int c = 0; c < 4; ++c) image.rgba[(static_cast<std::size_t>(y) * 64 + x) * 4 + c] = 255;
+                }
+            }
+        };
+        fill(0, 0, 8, 10);
+        fill(16, 0, 6, 10);
+        const std::string path = ::testing::TempDir() + "font_render_test.png";
+        EXPECT_TRUE(os::writePng(path, image));
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        bytes.resize(1 << 16);
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+        std::fclose(file);
+        std::remove(path.c_str());
+        return bytes;
+    }
+
+    void capture() {
+        renderer->flush();
+        pixels.assign(1024 * 768 * 4, 0);
+        ASSERT_TRUE(renderer->device()->readPixels(0, 0, 1024, 768, pixels.data()));
+    }
+    Rgb at(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * 1024 + x) * 4;
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+
+    std::unique_ptr<os::Window> window;
+    std::unique_ptr<QEL::JC_RENDERER> renderer;
+    QEL::JS_TEXTURE* page = nullptr;
+    pugi::xml_document document;
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> pixels;
+};
+
+TEST_F(FontRendering, GlyphsLandWhereTheLayoutPutsThem) {
+    QEL::JC_WFONT font;
+    ASSERT_TRUE(font.load(&document, page, 600));
+    font.setColor(0xFF00FF00);
+    ASSERT_EQ(renderer->beginFrame(), 1);
+
+    // Upper-left anchor: "B" covers x 100..105, "A" (advance 8 later, offset 1) x 109..116; both
+    // y 102..111.
+    font.setAnchor(QEL::HS_UL);
+    font.print(100, 100, L"BA");
+    // Centred, two lines: "B" (width 8) from x 296, y 290; "A" (width 10) from x 296, y 302.
+    font.setAnchor(QEL::HS_MID);
+    font.print(300, 300, L"B\nA");
+    capture();
+
+    // Inside the glyphs (away from their filtered borders) and between them.
+    EXPECT_EQ(at(102, 104), kGreen);
+    EXPECT_EQ(at(103, 109), kGreen);
+    EXPECT_EQ(at(107, 106), kBackground);  // between the glyphs
+    EXPECT_EQ(at(112, 106), kGreen);
+    EXPECT_EQ(at(119, 106), kBackground);
+    EXPECT_EQ(at(103, 114), kBackground);  // below the line
+    EXPECT_EQ(at(103, 100), kBackground);  // above the glyphs' y offset
+
+    EXPECT_EQ(at(298, 294), kGreen);
+    EXPECT_EQ(at(299, 301), kBackground);  // between the lines
+    EXPECT_EQ(at(299, 306), kGreen);
+    EXPECT_EQ(at(293, 306), kBackground);
+    EXPECT_EQ(at(306, 306), kBackground);
+    EXPECT_EQ(renderer->endFrame(), 0);
+}
+
+TEST_F(FontRendering, ALongTextGoesInSeveralDraws) {
+    QEL::JC_WFONT font;
+    ASSERT_TRUE(font.load(&document, page, 5000));
+    font.setAnchor(QEL::HS_UL);
+    font.setColor(0xFF00FF00);
+    const std::wstring text(5000, L'A');
+    ASSERT_EQ(renderer->beginFrame(), 1);
+    // Glyph i starts at x + 10 i + 1. Here glyphs 2047 (first draw) and 2048 (second draw) show.
+    font.print(-20400, 400, text.c_str());
+    EXPECT_EQ(font.quadCount(), 5000);
+    EXPECT_EQ(renderer->drawCalls(), 3);  // 2048 + 2048 + 904 quads
+    // Here glyph 4096, the first of the third draw.
+    font.print(-40900, 500, text.c_str());
+    capture();
+    EXPECT_EQ(at(74, 406), kGreen);
+    EXPECT_EQ(at(84, 406), kGreen);
+    EXPECT_EQ(at(64, 506), kGreen);
+    EXPECT_EQ(at(54, 506), kGreen);  // glyph 4095, the last of the second draw
+    EXPECT_EQ(renderer->endFrame(), 0);
+}
+
+TEST_F(FontRendering, TheTextWidgetFontDrawsGlyphByGlyph) {
+    QEL::JC_BITMAP_FONT font(document.child("font"), page);
+    ASSERT_EQ(renderer->beginFrame(), 1);
+    font.print(500, 500, L"AB");  // "A" x 501..508, "B" x 510..515, y 502..511
+    capture();
+    EXPECT_EQ(at(504, 506), kWhite);
+    EXPECT_EQ(at(512, 506), kWhite);
+    EXPECT_EQ(at(509, 505), kBackground);
+    EXPECT_EQ(renderer->endFrame(), 0);
+}
+
+}  // namespace
