@@ -180,6 +180,15 @@ TEST_F(BoardTest, LockedStartNeedsForce) {
     EXPECT_FALSE(board.beginSelectionAt(GEElement::FILLED, {9, 9}, true));
 }
 
+TEST_F(BoardTest, LockedCellsInsideARunOpenWithIt) {
+    load({"#.#"});
+    board.cellAt(1, 0)->locked = true;
+    ASSERT_TRUE(dragOpen({0, 0}, {2, 0}));
+    tick(2);
+    EXPECT_EQ(opened(), (std::vector<std::string>{"#x#"}));
+    EXPECT_EQ(claims(log.take()), (std::vector<std::string>{"18 0,0", "19 1,0", "18 2,0", "21 0,0 1,0 2,0"}));
+}
+
 // ---------------------------------------------------------------- hint
 
 TEST_F(BoardTest, RandomClosedCellSkipsOpenedAndLockedCells) {
