@@ -1,0 +1,68 @@
+#pragma once
+// The geometry of the running level (read from the level's "settings" element) and the assets of
+// the puzzle screen that every level shares: the named animations, the effect settings and the
+// text style of the selection counter. All pixels are design pixels of the 1024 x 768 screen.
+
+#include "engine/core/property_map.h"
+#include "engine/core/records.h"
+#include "engine/graphics/font_library.h"
+#include "engine/graphics/sprite.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace pugi {
+class xml_node;
+}
+
+class gcBoardSettings {
+public:
+    gcBoardSettings() = default;
+    gcBoardSettings(const gcBoardSettings&) = delete;
+    gcBoardSettings& operator=(const gcBoardSettings&) = delete;
+
+    // Reads "elSize", "grid", "block", "shiftBlock", "position", "bonuses" and the sprites "block",
+    // "selection_yes" and "selection_no", in this order, then derives the geometry. False at the
+    // first missing part, for a cell size below 1, for a negative grid or block size and for a board
+    // too large for its integer sizes; the fields read before keep their new values.
+    bool load(const pugi::xml_node& settings);
+
+    // The animation of that name; an empty one is added under the name when there is none.
+    QEL::G_ANIMATION& animation(const std::string& name);
+
+    // The centre of the cell at (column, row), with the block gaps.
+    QEL::JS_VECTOR2 cellCentre(std::int32_t column, std::int32_t row) const;
+
+    // ------------------------------------------------------------ the level
+    std::int32_t cellWidth = 0;
+    std::int32_t cellHeight = 0;
+    std::int32_t shiftX = 0;  // taken off at every block boundary (negative: a gap)
+    std::int32_t shiftY = 0;
+    std::int32_t columns = 0;
+    std::int32_t rows = 0;
+    std::int32_t blockX = 0;  // cells per block; 0: the whole axis is one block
+    std::int32_t blockY = 0;
+    std::int32_t boardWidth = 0;  // the frame around the grid
+    std::int32_t boardHeight = 0;
+    QEL::JS_VECTOR2 position;  // the centre of the board
+    float frameLeft = 0.0f;
+    float frameTop = 0.0f;
+    float originX = 0.0f;  // the upper-left corner of the first cell
+    float originY = 0.0f;
+    std::uint32_t bonuses = 0;
+    std::int32_t blocksAcross = 0;
+    std::int32_t blocksDown = 0;
+    QEL::G_SPRITE blockSprite;
+    QEL::G_SPRITE selectionYes;  // the mark of a cell selected with 100
+    QEL::G_SPRITE selectionNo;   // the mark of a cell selected with 101
+
+    // ------------------------------------------------------------ the puzzle screen, set up once
+    std::map<std::string, QEL::G_ANIMATION> animations;
+    JCPropertyMap effects;  // "open_delay", "end_level_time"
+    JCTextStyle selectedStyle;
+
+private:
+    // False when the board would not fit the integer sizes.
+    bool deriveGeometry();
+};
