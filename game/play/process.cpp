@@ -1,6 +1,7 @@
 #include "game/play/process.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/random.h"
 #include "engine/core/text.h"
 #include "engine/graphics/font.h"
 
@@ -268,8 +269,8 @@ gcElement* gcProcess::randomClosedCell() {
     if (candidates.empty()) {
         return nullptr;
     }
-    *randomState_ = *randomState_ * 1664525u + 1013904223u;
-    return candidates[*randomState_ % static_cast<std::uint32_t>(candidates.size())];
+    // The engine's shared generator: advanced once per pick.
+    return candidates[QEL::randomNext() % static_cast<std::uint32_t>(candidates.size())];
 }
 
 float gcProcess::solvedFraction() const {

@@ -79,9 +79,6 @@ public:
 
     // The effect bots' maker (not owned); without one the effect commands add nothing.
     void setCellEffects(gcCellEffects* effects) { effects_ = effects; }
-    // The pseudo-random state the hint's pick advances (x 1664525 + 1013904223); the board's own
-    // until the owner hands it the shared one.
-    void setRandomState(std::uint32_t* state) { randomState_ = state; }
 
     // ------------------------------------------------------------ cells
     gcElement* cellAt(std::int32_t column, std::int32_t row) const;
@@ -160,8 +157,6 @@ private:
     std::unique_ptr<JCCommandHistory> history_;  // emptied with the board
     QEL::JC_BASE_LIST effectBots_;
     bool dragging_ = false;
-    std::uint32_t ownRandomState_ = 0;
-    std::uint32_t* randomState_ = &ownRandomState_;
 };
 
 // The reading of the "process" commands' words: "line" 0, "random" 1, "cell" 2, else 1.

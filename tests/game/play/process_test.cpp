@@ -3,6 +3,7 @@
 
 #include "board_fixture.h"
 
+#include "engine/core/random.h"
 #include "engine/core/text.h"
 
 #include <cmath>
@@ -195,18 +196,17 @@ TEST_F(BoardTest, RandomClosedCellSkipsOpenedAndLockedCells) {
     load({"###", "#.."});
     board.cellAt(0, 0)->opened = true;
     board.cellAt(1, 0)->locked = true;
-    std::uint32_t state = 0;
-    board.setRandomState(&state);
+    QEL::randomSeed(0);
     // Candidates (2,0) and (0,1); states 1013904223, 1196435762, 3519870697.
     EXPECT_EQ(fixture::pos(board.randomClosedCell()), "0,1");
     EXPECT_EQ(fixture::pos(board.randomClosedCell()), "2,0");
-    EXPECT_EQ(state, 1196435762u);
+    EXPECT_EQ(QEL::randomState(), 1196435762u);
     board.cellAt(2, 0)->opened = true;
     EXPECT_EQ(fixture::pos(board.randomClosedCell()), "0,1");  // one candidate still draws
-    EXPECT_EQ(state, 3519870697u);
+    EXPECT_EQ(QEL::randomState(), 3519870697u);
     board.cellAt(0, 1)->locked = true;
     EXPECT_EQ(board.randomClosedCell(), nullptr);
-    EXPECT_EQ(state, 3519870697u);
+    EXPECT_EQ(QEL::randomState(), 3519870697u);
 
     // The hint opens its cell as a claim of 100.
     EXPECT_TRUE(board.openCell({0, 1}));
