@@ -5,6 +5,7 @@
 #include "tools/common/files.h"
 #include "tools/levels/level_compiler.h"
 #include "tools/packer/packing.h"
+#include "tools/preview/contact_sheet.h"
 
 #include <gtest/gtest.h>
 #include <minizip/unzip.h>
@@ -79,8 +80,9 @@ TEST(ShippedContent, EveryLevelIsItsSourceGrid) {
 }
 
 // Every pack folder holds its cards and as many level files as its grid has cards; the names
-// sort into playing order and the tutorial pack opens the list of tutorials.
+// sort into playing order, and every pack and picture is named in strings.xml.
 TEST(ShippedContent, PackFoldersHoldTheirCardsAndLevelsInPlayingOrder) {
+    const auto strings = tools::readStringTable(resources() / "data" / "en" / "strings.xml");
     std::vector<std::string> packs;
     for (const fs::directory_entry& entry : fs::directory_iterator(resources())) {
         const std::string name = entry.path().filename().string();
@@ -94,6 +96,7 @@ TEST(ShippedContent, PackFoldersHoldTheirCardsAndLevelsInPlayingOrder) {
     for (const std::string& pack : packs) {
         SCOPED_TRACE(pack);
         EXPECT_EQ(pack.find_first_of(" ."), std::string::npos);
+        EXPECT_TRUE(strings.count(pack));
         pugi::xml_document pages;
         const std::string bytes = load(resources() / pack / "main" / "pages.xml");
         ASSERT_TRUE(pages.load_buffer(bytes.data(), bytes.size()));
@@ -115,6 +118,9 @@ TEST(ShippedContent, PackFoldersHoldTheirCardsAndLevelsInPlayingOrder) {
             std::sscanf(document.document_element().child("settings").attribute("grid").value(), "%d %d", &columns,
                         &rows);
             EXPECT_GE(columns * rows, lastCells) << level;
+            const std::string id = pack + "." + level.substr(0, level.find('.'));
+            const auto name = strings.find(id);
+            EXPECT_TRUE(name != strings.end() && !name->second.empty()) << id << " has no name";
             lastCells = columns * rows;
         }
         if (pack.rfind("tutorial", 0) == 0) {
