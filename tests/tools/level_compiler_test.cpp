@@ -91,6 +91,60 @@ TEST(LevelCompiler, RejectsLevelsThePlayerCouldNotSolveOrSee) {
     }
 }
 
+const char* const stepTemplate =
+    "<window _name=\"{name}\">\n{finish}<GUI><WLABEL TEXT=\"{text}\"/>"
+    "<BUTTON5 ID=\"3\" VISIBLE=\"{button_visible}\"><WLABEL TEXT=\"{button_text}\"/></BUTTON5></GUI>"
+    "<settings>\n{settings}</settings></window>";
+
+TEST(LevelCompiler, TutorialStepsBecomeStepWindowsThatWaitForCellsActionsOrAButton) {
+    const tools::PictureGrid grid = level("title = T\n.#.\n###\n").grid;
+    const tools::TutorialStep cells = tools::parseTutorialStep("text = Fill\\nrow 2\ncells = 0 1|2 1\n", "step2", grid);
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(tools::tutorialStepXml(cells, "t.01.step2", "t.01.step2.text", stepTemplate).c_str()));
+    const pugi::xml_node window = document.document_element();
+    EXPECT_STREQ(window.attribute("_name").value(), "t.01.step2");
+    EXPECT_STREQ(window.child("finish").child("elements").attribute("value").value(), "0 1|2 1");
+    EXPECT_FALSE(window.child("finish").child("action"));
+    EXPECT_STREQ(window.child("GUI").child("WLABEL").attribute("TEXT").value(), "t.01.step2.text");
+    EXPECT_STREQ(window.child("GUI").child("BUTTON5").attribute("VISIBLE").value(), "0");
+    EXPECT_FALSE(window.child("settings").first_child());
+    EXPECT_EQ(cells.text, "Fill\\nrow 2");  // the line break stays escaped for strings.xml
+
+    const tools::TutorialStep win = tools::parseTutorialStep("text = Go\naction = level_did_complete\n", "step3", grid);
+    ASSERT_TRUE(document.load_string(tools::tutorialStepXml(win, "w", "w.text", stepTemplate).c_str()));
+    EXPECT_STREQ(document.document_element().child("finish").child("action").attribute("value").value(),
+                 "level_did_complete");
+
+    const tools::TutorialStep play = tools::parseTutorialStep("text = Done\nbutton = start_game\n", "step4", grid);
+    ASSERT_TRUE(document.load_string(tools::tutorialStepXml(play, "p", "p.text", stepTemplate).c_str()));
+    const pugi::xml_node settings = document.document_element().child("settings");
+    EXPECT_STREQ(settings.find_child_by_attribute("key", "button_start_game").attribute("value").value(), "3");
+    EXPECT_FALSE(document.document_element().child("finish"));
+    EXPECT_STREQ(document.document_element().child("GUI").child("BUTTON5").child("WLABEL").attribute("TEXT").value(),
+                 "tutorial_play");
+}
+
+TEST(LevelCompiler, RejectsTutorialStepsThePlayerCouldNotFinish) {
+    const tools::PictureGrid grid = level("title = T\n.#.\n###\n").grid;
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"step1", "text = Nothing to do\n"},
+        {"step1", "cells = 1 0\n"},                             // no text
+        {"step1", "text = T\ncells = 0 0\n"},                  // an empty cell of the picture
+        {"step1", "text = T\ncells = 3 1\n"},                  // outside the grid
+        {"step1", "text = T\ncells = 1 0|\n"},                 // a pair missing
+        {"step1", "text = T\naction = win\n"},                 // unknown action
+        {"step1", "text = T\nbutton = back\n"},                // unknown button
+        {"step1", "text = T\ncolour = red\nbutton = next\n"},  // unknown key
+        {"step_pc", "text = T\nbutton = next\n"},              // would be filtered by a postfix
+    };
+    for (const auto& c : cases) {
+        EXPECT_THROW(tools::parseTutorialStep(c.text, c.name, grid), tools::ToolError) << c.name << ": " << c.text;
+    }
+}
+
 TEST(LevelCompiler, TemplatesTakeValuesAndKeepOtherBraces) {
     EXPECT_EQ(tools::fillTemplate("<a n=\"{number}\">{cards}</a> {not a name}", {{"number", "3"}, {"cards", "<b/>"}}),
               "<a n=\"3\"><b/></a> {not a name}");

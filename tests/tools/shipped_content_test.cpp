@@ -5,16 +5,21 @@
 #include "tools/common/files.h"
 #include "tools/levels/level_compiler.h"
 #include "tools/packer/packing.h"
+#include "tools/preview/contact_sheet.h"
 
 #include <gtest/gtest.h>
 #include <minizip/unzip.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -48,7 +53,7 @@ TEST(ShippedContent, EveryLevelIsItsSourceGrid) {
     int levels = 0;
     for (const fs::directory_entry& pack : fs::directory_iterator(fs::path(QUELMAR_ASSETS_DIR) / "levels" / "packs")) {
         for (const fs::directory_entry& source : fs::directory_iterator(pack.path())) {
-            if (source.path().filename() == "pack.txt") continue;
+            if (!source.is_regular_file() || source.path().filename() == "pack.txt") continue;
             const std::string stem = source.path().stem().string();
             const tools::LevelSource grid = tools::parseLevelSource(tools::readFile(source.path()), stem);
             const fs::path shipped = resources() / pack.path().filename() / (stem + ".xml");
@@ -70,8 +75,99 @@ TEST(ShippedContent, EveryLevelIsItsSourceGrid) {
             ++levels;
         }
     }
-    EXPECT_GE(levels, 20);
+    EXPECT_GE(levels, 63);  // five packs of twelve and a tutorial of three
     EXPECT_EQ(tools::readFile(resources() / "pack02" / "01_moon.xml").substr(0, 6), "qellzo");
+}
+
+// Every pack folder holds its cards and as many level files as its grid has cards; the names
+// sort into playing order, and every pack and picture is named in strings.xml.
+TEST(ShippedContent, PackFoldersHoldTheirCardsAndLevelsInPlayingOrder) {
+    const auto strings = tools::readStringTable(resources() / "data" / "en" / "strings.xml");
+    std::vector<std::string> packs;
+    for (const fs::directory_entry& entry : fs::directory_iterator(resources())) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_directory() && (name.rfind("pack", 0) == 0 || name.rfind("tutorial", 0) == 0)) {
+            packs.push_back(name);
+        }
+    }
+    std::sort(packs.begin(), packs.end());
+    ASSERT_GE(packs.size(), 6u);
+    int tutorials = 0;
+    for (const std::string& pack : packs) {
+        SCOPED_TRACE(pack);
+        EXPECT_EQ(pack.find_first_of(" ."), std::string::npos);
+        EXPECT_TRUE(strings.count(pack));
+        pugi::xml_document pages;
+        const std::string bytes = load(resources() / pack / "main" / "pages.xml");
+        ASSERT_TRUE(pages.load_buffer(bytes.data(), bytes.size()));
+        const auto cards = static_cast<std::size_t>(
+            std::distance(pages.document_element().children().begin(), pages.document_element().children().end()));
+        std::vector<std::string> levels;
+        for (const fs::directory_entry& entry : fs::directory_iterator(resources() / pack)) {
+            if (entry.is_regular_file()) levels.push_back(entry.path().filename().string());
+        }
+        std::sort(levels.begin(), levels.end());
+        EXPECT_EQ(levels.size(), cards);
+        // Sizes never shrink along the playing order.
+        int lastCells = 0;
+        for (const std::string& level : levels) {
+            const std::string xml = load(resources() / pack / level);
+            pugi::xml_document document;
+            ASSERT_TRUE(document.load_buffer(xml.data(), xml.size())) << level;
+            int columns = 0, rows = 0;
+            std::sscanf(document.document_element().child("settings").attribute("grid").value(), "%d %d", &columns,
+                        &rows);
+            EXPECT_GE(columns * rows, lastCells) << level;
+            const std::string id = pack + "." + level.substr(0, level.find('.'));
+            const auto name = strings.find(id);
+            EXPECT_TRUE(name != strings.end() && !name->second.empty()) << id << " has no name";
+            lastCells = columns * rows;
+        }
+        if (pack.rfind("tutorial", 0) == 0) {
+            ++tutorials;
+            EXPECT_EQ(levels.size(), 3u);
+        } else {
+            EXPECT_EQ(levels.size(), 12u);
+        }
+    }
+    EXPECT_EQ(tutorials, 1);
+}
+
+// The tutorial's steps are window files of the step type, named as the level's id and the step,
+// whose note texts and awaited cells exist.
+TEST(ShippedContent, TutorialStepsAreStepWindowsWithTextsAndFilledCells) {
+    const std::string strings = tools::readFile(resources() / "data" / "en" / "strings.xml");
+    int steps = 0;
+    for (const fs::directory_entry& level : fs::directory_iterator(resources() / "tutorial01" / "tutorial")) {
+        const std::string stem = level.path().filename().string();
+        const tools::LevelSource source = tools::parseLevelSource(
+            tools::readFile(fs::path(QUELMAR_ASSETS_DIR) / "levels" / "packs" / "tutorial01" / (stem + ".txt")), stem);
+        for (const fs::directory_entry& step : fs::directory_iterator(level.path())) {
+            SCOPED_TRACE(step.path().string());
+            pugi::xml_document document;
+            ASSERT_TRUE(document.load_file(step.path().c_str()));
+            const pugi::xml_node window = document.document_element();
+            EXPECT_STREQ(window.attribute("_type").value(), "TWindow_TutorialStep");
+            const std::string name = "tutorial01." + stem + "." + step.path().stem().string();
+            EXPECT_EQ(window.attribute("_name").value(), name);
+            const std::string textKey = window.find_node([](pugi::xml_node node) {
+                return std::string(node.name()) == "WLABEL" && node.attribute("ID").as_int() == 2;
+            }).attribute("TEXT").value();
+            EXPECT_NE(strings.find(">" + textKey + "<"), std::string::npos) << textKey;
+            const pugi::xml_node finish = window.child("finish");
+            const bool hasButton = window.child("settings").find_child_by_attribute("key", "button_next") ||
+                                   window.child("settings").find_child_by_attribute("key", "button_start_game");
+            EXPECT_TRUE(finish || hasButton);
+            std::istringstream cells(finish.child("elements").attribute("value").value());
+            for (std::string pair; std::getline(cells, pair, '|');) {
+                int column = -1, row = -1;
+                ASSERT_EQ(std::sscanf(pair.c_str(), "%d %d", &column, &row), 2) << pair;
+                EXPECT_TRUE(source.grid.at(column, row)) << pair;
+            }
+            ++steps;
+        }
+    }
+    EXPECT_GE(steps, 9);
 }
 
 TEST(ShippedContent, DocumentsParseAndNameResourcesThatExist) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <sstream>
 
 namespace tools {
@@ -232,6 +233,88 @@ std::string levelXml(const LevelSource& level, const BoardLayout& layout) {
     std::ostringstream out;
     document.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
     return out.str();
+}
+
+TutorialStep parseTutorialStep(std::string_view text, const std::string& name, const PictureGrid& grid) {
+    if (name.empty() || name.find_first_of("_. ") != std::string::npos) {
+        throw ToolError(name + ".txt: tutorial step names hold no \"_\", \".\" or space");
+    }
+    TutorialStep step;
+    step.name = name;
+    forEachSourceLine(text, [&](int lineNumber, std::string_view line) {
+        std::string key, value;
+        if (!splitKeyValue(line, key, value)) throw ToolError(lineError(name, lineNumber, "expected \"key = value\""));
+        if (key == "text") {
+            step.text = value;
+        } else if (key == "cells") {
+            step.hasCells = true;
+            std::size_t at = 0;
+            while (at <= value.size()) {
+                const std::size_t bar = std::min(value.find('|', at), value.size());
+                int column = -1, row = -1;
+                char extra = 0;
+                const std::string pair = value.substr(at, bar - at);
+                if (std::sscanf(pair.c_str(), "%d %d %c", &column, &row, &extra) != 2) {
+                    throw ToolError(lineError(name, lineNumber, "cells are \"column row\" pairs joined by \"|\""));
+                }
+                if (column < 0 || row < 0 || column >= grid.width || row >= grid.height) {
+                    throw ToolError(lineError(name, lineNumber, "cell " + pair + " lies outside the grid"));
+                }
+                if (!grid.at(column, row)) {
+                    throw ToolError(lineError(name, lineNumber, "cell " + pair + " is empty in the picture"));
+                }
+                step.cells.emplace_back(column, row);
+                at = bar + 1;
+            }
+        } else if (key == "action") {
+            static const char* const actions[] = {"level_did_complete", "use_reset", "use_hint", "use_store",
+                                                  "close_store"};
+            const bool known = std::find(std::begin(actions), std::end(actions), value) != std::end(actions) ||
+                               (value.rfind("buy::", 0) == 0 && value.size() > 5);
+            if (!known) throw ToolError(lineError(name, lineNumber, "unknown action \"" + value + "\""));
+            step.action = value;
+        } else if (key == "button") {
+            if (value != "next" && value != "start_game") {
+                throw ToolError(lineError(name, lineNumber, "button is \"next\" or \"start_game\""));
+            }
+            step.button = value;
+        } else {
+            throw ToolError(lineError(name, lineNumber, "unknown key \"" + key + "\""));
+        }
+    });
+    if (step.text.empty()) throw ToolError(name + ".txt: no text");
+    if (!step.hasCells && step.action.empty() && step.button.empty()) {
+        throw ToolError(name + ".txt: the step needs cells, an action or a button to go on");
+    }
+    return step;
+}
+
+std::string tutorialStepXml(const TutorialStep& step, const std::string& windowName, const std::string& textKey,
+                            std::string_view stepTemplate) {
+    std::string finish;
+    if (step.hasCells || !step.action.empty()) {
+        finish = "  <finish>\n";
+        if (step.hasCells) {
+            std::string cells;
+            for (const auto& [column, row] : step.cells) {
+                if (!cells.empty()) cells += "|";
+                cells += std::to_string(column) + " " + std::to_string(row);
+            }
+            finish += "    <elements value=\"" + cells + "\"/>\n";
+        }
+        if (!step.action.empty()) finish += "    <action value=\"" + escapeXml(step.action) + "\"/>\n";
+        finish += "  </finish>\n";
+    }
+    // The template's button widget has ID 3; only the key that names it makes it work.
+    std::string settings;
+    if (step.button == "next") settings = "    <param key=\"button_next\" value=\"3\"/>\n";
+    if (step.button == "start_game") settings = "    <param key=\"button_start_game\" value=\"3\"/>\n";
+    return fillTemplate(stepTemplate, {{"name", escapeXml(windowName)},
+                                       {"text", escapeXml(textKey)},
+                                       {"finish", finish},
+                                       {"button_visible", step.button.empty() ? "0" : "1"},
+                                       {"button_text", step.button == "start_game" ? "tutorial_play" : "tutorial_next"},
+                                       {"settings", settings}});
 }
 
 std::string escapeXml(std::string_view text) {

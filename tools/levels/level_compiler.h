@@ -57,6 +57,33 @@ int bonusCount(const LevelSource& level);
 
 std::string levelXml(const LevelSource& level, const BoardLayout& layout);
 
+// One step of a tutorial level, written as "key = value" lines in
+// <pack source>/tutorial/<level stem>/<step>.txt and compiled into the step's window file:
+//   text   = what the note says ("\n" breaks a line)
+//   cells  = cells the player must open to go on: "column row" pairs joined by "|", from 0
+//   action = what the player must do instead: level_did_complete, use_reset, use_hint,
+//            use_store, close_store or buy::<item>
+//   button = next (go on when pressed) or start_game (leave the tutorial for the first level)
+struct TutorialStep {
+    std::string name;  // the step file's name without ".txt"; holds no "_" and no "."
+    std::string text;
+    std::vector<std::pair<int, int>> cells;
+    bool hasCells = false;
+    std::string action;
+    std::string button;
+};
+
+// Throws ToolError when a key is unknown, a value malformed, a cell lies outside the grid or is
+// not filled in the picture, or the step gives the player no way to go on.
+TutorialStep parseTutorialStep(std::string_view text, const std::string& name, const PictureGrid& grid);
+
+// The step's window description from the template. Its placeholders: {name} (the window name),
+// {text} (the strings.xml key of the note), {finish} (the awaited cells and action),
+// {button_visible} ("1" when the step has a button), {button_text} (the button label's key) and
+// {settings} (the key that gives the button, ID 3, its meaning).
+std::string tutorialStepXml(const TutorialStep& step, const std::string& windowName, const std::string& textKey,
+                            std::string_view stepTemplate);
+
 // "{name}" placeholders of a template replaced by the given texts (already escaped where they
 // are XML text); a placeholder without a value throws.
 std::string fillTemplate(std::string_view text, const std::map<std::string, std::string>& values);

@@ -1,10 +1,12 @@
 // levelc: compiles one pack folder of text grids into the game's pack folder.
 //
 //   levelc --board board.xml --pack-card pack_card.xml --pages pages.xml --level-card level_card.xml
-//          --strings names.txt --out <Resources/packNN> <source folder>
+//          [--tutorial-step step.xml] --strings names.txt --out <Resources/packNN> <source folder>
 //
 // The source folder holds pack.txt ("title = ..." and the pack's properties, one "key = value"
-// a line) and one <stem>.txt grid per level; sorted file names give the playing order.
+// a line) and one <stem>.txt grid per level; sorted file names give the playing order. A folder
+// tutorial/<stem>/ beside them holds the steps of that level's tutorial, one <step>.txt each,
+// compiled with the step template into tutorial/<stem>/<step>.xml; their texts go with the names.
 
 #include "tools/common/files.h"
 #include "tools/levels/level_compiler.h"
@@ -20,7 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Options {
-    fs::path board, packCard, pages, levelCard, strings, out, source;
+    fs::path board, packCard, pages, levelCard, tutorialStep, strings, out, source;
 };
 
 Options parseOptions(const std::vector<std::string>& arguments) {
@@ -29,6 +31,7 @@ Options parseOptions(const std::vector<std::string>& arguments) {
         {"--board", &Options::board},         {"--pack-card", &Options::packCard},
         {"--pages", &Options::pages},         {"--level-card", &Options::levelCard},
         {"--strings", &Options::strings},     {"--out", &Options::out},
+        {"--tutorial-step", &Options::tutorialStep},
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const auto option = named.find(arguments[i]);
@@ -44,10 +47,50 @@ Options parseOptions(const std::vector<std::string>& arguments) {
                                      &options.strings, &options.out, &options.source}) {
         if (required->empty()) {
             throw tools::ToolError("usage: levelc --board F --pack-card F --pages F --level-card F "
-                                   "--strings F --out DIR SOURCE_DIR");
+                                   "[--tutorial-step F] --strings F --out DIR SOURCE_DIR");
         }
     }
     return options;
+}
+
+std::vector<fs::path> sortedEntries(const fs::path& folder, bool directories) {
+    std::vector<fs::path> entries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (directories ? entry.is_directory()
+                        : entry.is_regular_file() && entry.path().extension() == ".txt") {
+            entries.push_back(entry.path());
+        }
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// The tutorial pages of the pack's levels: window files under <out>/tutorial/<stem>/, named in
+// playing order, and their note texts as "key = text" lines for strings.xml.
+std::string compileTutorials(const Options& options, const std::string& pack,
+                             const std::map<std::string, tools::PictureGrid>& grids) {
+    const fs::path source = options.source / "tutorial";
+    if (!fs::is_directory(source)) return {};
+    if (options.tutorialStep.empty()) throw tools::ToolError("the pack has tutorials: give --tutorial-step");
+    const std::string stepTemplate = tools::readFile(options.tutorialStep);
+    std::string names;
+    for (const fs::path& folder : sortedEntries(source, true)) {
+        const std::string stem = folder.filename().string();
+        const auto grid = grids.find(stem);
+        if (grid == grids.end()) throw tools::ToolError("tutorial/" + stem + ": no level of that name");
+        const std::vector<fs::path> steps = sortedEntries(folder, false);
+        if (steps.empty()) throw tools::ToolError("tutorial/" + stem + ": no step");
+        for (const fs::path& path : steps) {
+            const tools::TutorialStep step =
+                tools::parseTutorialStep(tools::readFile(path), path.stem().string(), grid->second);
+            const std::string window = pack + "." + stem + "." + step.name;
+            const std::string textKey = window + ".text";
+            tools::writeFile(options.out / "tutorial" / stem / (step.name + ".xml"),
+                             tools::tutorialStepXml(step, window, textKey, stepTemplate));
+            names += textKey + " = " + step.text + "\n";
+        }
+    }
+    return names;
 }
 
 int compilePack(const std::vector<std::string>& arguments) {
@@ -76,19 +119,15 @@ int compilePack(const std::vector<std::string>& arguments) {
     });
     if (title.empty()) throw tools::ToolError("pack.txt: no title");
 
-    std::vector<fs::path> sources;
-    for (const fs::directory_entry& entry : fs::directory_iterator(options.source)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".txt" && entry.path().filename() != "pack.txt") {
-            sources.push_back(entry.path());
-        }
-    }
-    std::sort(sources.begin(), sources.end());
+    std::vector<fs::path> sources = sortedEntries(options.source, false);
+    sources.erase(std::remove(sources.begin(), sources.end(), options.source / "pack.txt"), sources.end());
     if (sources.empty()) throw tools::ToolError("no level in " + options.source.string());
 
     std::string names = pack + " = " + title + "\n";
     std::string cards;
     const std::string cardTemplate = tools::readFile(options.levelCard);
     int number = 0;
+    std::map<std::string, tools::PictureGrid> grids;
     for (const fs::path& path : sources) {
         const std::string stem = path.stem().string();
         if (stem.find_first_of(" .") != std::string::npos) {
@@ -97,6 +136,7 @@ int compilePack(const std::vector<std::string>& arguments) {
         const tools::LevelSource level = tools::parseLevelSource(tools::readFile(path), stem);
         tools::checkLevel(level, layout);
         tools::writeFile(options.out / (stem + ".xml"), tools::levelXml(level, layout));
+        grids[stem] = level.grid;
         const std::string id = pack + "." + stem;
         names += id + " = " + level.title + "\n";
         cards += tools::fillTemplate(cardTemplate, {{"number", std::to_string(++number)},
@@ -109,6 +149,7 @@ int compilePack(const std::vector<std::string>& arguments) {
                                          {{"pack", tools::escapeXml(pack)}, {"properties", properties}}));
     tools::writeFile(options.out / "main" / "pages.xml",
                      tools::fillTemplate(tools::readFile(options.pages), {{"cards", cards}}));
+    names += compileTutorials(options, pack, grids);
     tools::writeFile(options.strings, names);
     return 0;
 }
