@@ -1,0 +1,183 @@
+#pragma once
+// The puzzle screen: one controller for the whole run. It holds the rules and counters of the
+// running level, the board with its settings, the frame view and the HUD controls (through their
+// links), the level background and the hint's effects. The game object hands it the level to load,
+// every press, release and mouse move, the per-frame update and draw, and the "gameplay" text
+// commands. Everything runs on the main thread.
+
+#include "engine/core/base_object.h"
+#include "engine/core/events.h"
+#include "engine/graphics/particles.h"
+#include "engine/graphics/sprite.h"
+#include "game/play/board_settings.h"
+#include "game/play/gameplay_links.h"
+#include "game/play/process.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+namespace pugi {
+class xml_node;
+}
+
+class gcGameplay : public gcControl_Delegate, public QEL::gListener {
+public:
+    // The rules a level starts from until the documents or the profile say otherwise.
+    static constexpr std::int32_t kDefaultErrorsAllowed = 6;
+    static constexpr std::int32_t kDefaultMaxHints = 4;
+
+    explicit gcGameplay(gcGameplayLinks links, std::unique_ptr<gcBoardClues> clues = nullptr);
+    ~gcGameplay() override;
+    gcGameplay(const gcGameplay&) = delete;
+    gcGameplay& operator=(const gcGameplay&) = delete;
+
+    // The frame view and the HUD controls (owned); the controls get this controller as delegate.
+    void setFrame(std::unique_ptr<gcGameplayFrame> frame);
+    void setControls(std::unique_ptr<gcGameplayControls> controls);
+
+    // ------------------------------------------------------------ set-up (loader thread)
+    // The gameplay map's "settings" document: money per cell and per bonus cell, and max hints.
+    void loadSettings();
+    // The gameplay map's "effects" document: animations, the selection counter's text style, the
+    // effect settings and the hint's flight.
+    void loadEffects();
+
+    // ------------------------------------------------------------ levels
+    // Loads and starts the level at the resource path; a level already running is closed first.
+    bool loadLevel(const std::string& path);
+    void loadResources();
+    void releaseResources();
+    // Leaves the running level; false when none runs.
+    bool closeLevel();
+    // Loads the running level again from its start; nothing when none is loaded.
+    void restartLevel();
+    // Restarts, or leaves behind the fade cover to the level list (or to the shop when the
+    // edition sells and the shop is asked for).
+    void leave(bool restart, bool toShop);
+    void leaveToLevels();
+    void leaveToShop();
+
+    // ------------------------------------------------------------ frame and input
+    // 0, or -1 when no level runs or it is paused.
+    std::int32_t update();
+    void draw();
+    // A key or button press; -109 when consumed.
+    std::int32_t onMouseDown(std::int32_t code);
+    // A key or button release, as the game object hands it over: when a level runs, unpaused and
+    // not blocked, the controls hear it and the selection opens with the code's type.
+    std::int32_t onMouseUp(std::int32_t code);
+    // Always -1.
+    std::int32_t onMouseMove();
+    // The type a press or release of that code claims.
+    GEElement::Type cellTypeForButton(std::int32_t code) const;
+    // The type of the button held longer (a tie goes to the right button).
+    GEElement::Type heldButtonCellType() const;
+
+    void pause();
+    void resume();
+
+    // ------------------------------------------------------------ commands
+    // Splits at "::" and runs onCommand.
+    void runCommand(const std::string& text);
+    // The tokens after "gameplay"; token 0 is the verb.
+    void onCommand(std::deque<std::string> tokens);
+    void onControl(std::int32_t controlId) override;
+
+    // ------------------------------------------------------------ scoring, hints and level end
+    void useHint();
+    void endLevel(bool win);
+    void grantSecondChance();
+    bool canRefillHints() const;
+
+    // ------------------------------------------------------------ state
+    // The level result the finish window reads: the run of fields from `inapp` to `levelMoney`.
+    struct Result {
+        bool inapp = false;
+        float levelTime = 0.0f;
+        std::int32_t errors = 0;
+        std::int32_t hintsEarned = 0;
+        std::int32_t hints = 0;
+        std::int32_t hintsUsed = 0;
+        std::int32_t levelMoney = 0;
+    };
+    struct Rules {
+        std::int32_t errorsAllowed = kDefaultErrorsAllowed;
+        std::int32_t maxHints = kDefaultMaxHints;
+        std::int32_t sunimeOne = 0;
+        std::int32_t sunimeBonus = 0;
+    };
+
+    const Result& result() const { return result_; }
+    const Rules& defaults() const { return defaults_; }
+    const Rules& rules() const { return rules_; }
+    const std::string& levelPath() const { return levelPath_; }
+    bool isActive() const { return active_; }
+    bool isPaused() const { return paused_; }
+    bool isEnded() const { return ended_; }
+    bool isInputBlocked() const { return inputBlocked_; }
+    bool isHovering() const { return hover_; }
+
+    gcBoardSettings& settings() { return settings_; }
+    gcProcess& board() { return board_; }
+    gcGameplayFrame* frame() { return frame_.get(); }
+    gcGameplayControls* controls() { return controls_.get(); }
+    QEL::G_SPRITE& background() { return background_; }
+    QEL::G_PARTICLES& finishParticles() { return finishParticles_; }
+    QEL::G_PARTICLES& followParticles() { return followParticles_; }
+    std::int32_t deflection1() const { return deflection1_; }
+    std::int32_t deflection2() const { return deflection2_; }
+    float hintSpeed() const { return hintSpeed_; }
+    QEL::JC_BASE_LIST& bots() { return bots_; }
+
+private:
+    // The document named by the gameplay map's key, with one user more; fatal when missing.
+    pugi::xml_document* gameplayDocument(const std::string& key) const;
+    void unloadLevel();
+    void setBoardHover(bool hover);
+    gcGameplayPlayer* player() const;
+    bool isTutorialPack() const;
+
+    // Board events.
+    void onCellRight(gcElement* cell);
+    void onCellWrong(gcElement* cell);
+    void onAllRight(const gcCellList* cells);
+    void onSomeWrong(const gcCellList* cells);
+    void onUndo(const gcCellList* cells);
+
+    void playSound(const char* name);
+    // Level money and the shown score.
+    void addMoney(std::int32_t amount);
+    void playBonusEffect(gcElement* cell);
+    void onLevelWin();
+    void onLevelLose();
+
+    void updateEffects();
+    void drawEffects();
+    void loadEffectResources();
+    void releaseEffectResources();
+
+    gcGameplayLinks links_;
+    QEL::gEventManager& events_;
+    Rules defaults_;
+    Rules rules_;
+    std::string levelPath_;
+    Result result_;
+    gcBoardSettings settings_;
+    QEL::JC_BASE_LIST bots_;
+    gcProcess board_;
+    std::unique_ptr<gcGameplayFrame> frame_;
+    std::unique_ptr<gcGameplayControls> controls_;
+    QEL::G_SPRITE background_;
+    bool hover_ = false;
+    bool active_ = false;
+    bool paused_ = false;
+    bool ended_ = false;
+    bool inputBlocked_ = false;
+    QEL::G_PARTICLES finishParticles_{4.0f, 20.0f};
+    QEL::G_PARTICLES followParticles_{4.0f, 20.0f};
+    std::int32_t deflection1_ = 0;
+    std::int32_t deflection2_ = 0;
+    float hintSpeed_ = 0.0f;
+};

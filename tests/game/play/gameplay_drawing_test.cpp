@@ -1,0 +1,212 @@
+// The puzzle screen over the content the build ships, drawn by the real renderer in an offscreen
+// window: a shipped level of the first pack loads through the gameplay map, a run is played
+// through the input calls, and the frame is read back and written to the build tree
+// (gameplay_frame.png) for a person to look at.
+
+#include "gameplay_fixture.h"
+
+#include "engine/graphics/font_library.h"
+#include "engine/os/image.h"
+#include "engine/os/window.h"
+#include "engine/platform/renderer.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+class ShippedGameplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* variable = std::getenv("QUELMAR_BUILD_DIR");
+        build_ = fs::absolute(variable != nullptr ? variable : ".");
+        if (!fs::is_regular_file(build_ / "Resources" / "data" / "share" / "main" / "gameplay" / "gameplay.xml")) {
+            GTEST_SKIP() << "no built Resources folder";
+        }
+        previous_ = fs::current_path();
+        const std::string folder = fs::canonical(build_).string();
+        os::setCurrentFolder(folder);
+        QEL::JS_ENGINE_PATHS& paths = QEL::enginePaths();
+        if (paths.startDirectory != folder + "/") {
+            os::setCurrentFolder(folder);
+            QEL::initPaths(paths);
+        }
+        window_ = os::Window::create("puzzle screen", 1024, 768, false);
+        ASSERT_NE(window_, nullptr) << os::lastError();
+        renderer_ = std::make_unique<QEL::JC_RENDERER>();
+        ASSERT_EQ(renderer_->start(window_->nativeHandle(), 0.1f, 0.0f), 1);
+        QEL::gEngineCallbacks.renderer = renderer_.get();
+        QEL::gEngineObjects.repository = &repository_;
+        QEL::gEngineCallbacks.frameTime = 1.0f / 60.0f;
+        for (const char* group : {"pack01", "pack01/main", "data/share/image/board", "data/share/image/backgrounds",
+                                  "data/share/main/gameplay", "data/share/font"}) {
+            ASSERT_EQ(repository_.load(group), 1) << group;
+        }
+        // The gameplay map and the pack's properties, as the application context and the pack
+        // list read them.
+        gameplayMap_.loadXml(repository_.find("data/share/main/gameplay gameplay.xml")->getXml()->first_child());
+        progress_.pack.loadXml(repository_.find("pack01/main pack.xml")->getXml()->first_child().child("property"));
+        ASSERT_TRUE(fonts_.load("data/share/font fonts.xml"));
+
+        gcGameplayLinks links;
+        links.events = &events_;
+        links.edition = &edition_;
+        links.gameplay = &gameplayMap_;
+        links.fonts = &fonts_;
+        links.currentPlayer = [this]() -> gcGameplayPlayer* { return &player_; };
+        links.progress = &progress_;
+        links.screens = &screens_;
+        gameplay_ = std::make_unique<gcGameplay>(links);
+        gameplay_->loadSettings();
+        gameplay_->loadEffects();
+        ready_ = true;
+    }
+
+    void TearDown() override {
+        if (ready_) {
+            gameplay_->releaseResources();
+            gameplay_.reset();
+            fonts_.releaseTextures();
+        }
+        QEL::gEngineObjects.repository = nullptr;
+        QEL::gEngineCallbacks.renderer = nullptr;
+        QEL::gEngineCallbacks.frameTime = 0.0f;
+        renderer_.reset();
+        window_.reset();
+        if (!previous_.empty()) {
+            os::setCurrentFolder(previous_.string());
+        }
+    }
+
+    void pointAt(std::int32_t column, std::int32_t row) {
+        const QEL::JS_VECTOR2 centre = gameplay_->settings().cellCentre(column, row);
+        input_.mousePoint = {static_cast<std::int32_t>(centre.x), static_cast<std::int32_t>(centre.y)};
+    }
+
+    void tick(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            gameplay_->update();
+            events_.dispatchQueued();
+        }
+    }
+
+    // Draws one frame and reads it back.
+    void drawFrame() {
+        ASSERT_EQ(renderer_->beginFrame(), 1);
+        gameplay_->draw();
+        renderer_->flush();
+        pixels_.width = 1024;
+        pixels_.height = 768;
+        pixels_.rgba.assign(1024 * 768 * 4, 0);
+        ASSERT_TRUE(renderer_->device()->readPixels(0, 0, 1024, 768, pixels_.rgba.data()));
+        renderer_->endFrame();
+    }
+
+    Rgb at(float x, float y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * 1024 + static_cast<std::size_t>(x)) * 4;
+        return {pixels_.rgba[i], pixels_.rgba[i + 1], pixels_.rgba[i + 2]};
+    }
+
+    fs::path build_;
+    fs::path previous_;
+    std::unique_ptr<os::Window> window_;
+    std::unique_ptr<QEL::JC_RENDERER> renderer_;
+    QEL::JC_INPUT input_;
+    QEL::JC_REPOSITORY repository_;
+    QEL::gEventManager events_;
+    JCPropertyMap edition_;
+    JCPropertyMap gameplayMap_;
+    JCFontLibrary fonts_;
+    fixture::FakePlayer player_;
+    fixture::FakeProgress progress_;
+    fixture::FakeScreens screens_;
+    std::unique_ptr<gcGameplay> gameplay_;
+    os::Image pixels_;
+    bool ready_ = false;
+};
+
+TEST_F(ShippedGameplay, ALevelLoadsPlaysARunAndDraws) {
+    ASSERT_TRUE(gameplay_->loadLevel("pack01 01_leaf.xml"));
+    gameplay_->loadResources();
+    ASSERT_TRUE(gameplay_->background().hasTexture());
+    EXPECT_EQ(gameplay_->defaults().sunimeOne, 1);  // the shipped rules
+    EXPECT_EQ(gameplay_->defaults().maxHints, 4);
+
+    // The first filled run of the picture: along the first row that has a filled cell.
+    gcProcess& board = gameplay_->board();
+    const gcBoardSettings& settings = gameplay_->settings();
+    gcCellPos from{-1, -1};
+    gcCellPos to{-1, -1};
+    for (std::int32_t row = 0; row < settings.rows && from.row < 0; ++row) {
+        for (std::int32_t column = 0; column < settings.columns; ++column) {
+            if (board.cellAt(column, row)->type == GEElement::FILLED) {
+                if (from.row < 0) {
+                    from = {column, row};
+                }
+                to = {column, row};
+            } else if (from.row >= 0) {
+                break;
+            }
+        }
+    }
+    ASSERT_GE(from.row, 0);
+    pointAt(from.column, from.row);
+    input_.keys[1] = 1;
+    gameplay_->onMouseDown(1);
+    pointAt(to.column, to.row);
+    input_.keys[1] = 2;
+    gameplay_->onMouseMove();
+    input_.keys[1] = -1;
+    gameplay_->onMouseUp(1);
+    input_.keys[1] = 0;
+    tick(120);  // the whole run opens and its animations end
+    const std::int32_t length = to.column - from.column + 1;
+    EXPECT_EQ(board.cells(gcProcess::SOLVED).size(), static_cast<std::size_t>(length));
+    EXPECT_EQ(gameplay_->result().levelMoney, length);
+    EXPECT_EQ(gameplay_->result().errors, 0);
+
+    // A cross on a cell of the row below, claimed with the right button, then a selection left
+    // open over the last row.
+    std::int32_t emptyColumn = 0;
+    while (board.cellAt(emptyColumn, from.row + 1)->type == GEElement::FILLED) {
+        ++emptyColumn;
+    }
+    pointAt(emptyColumn, from.row + 1);
+    input_.keys[2] = 1;
+    gameplay_->onMouseDown(2);
+    input_.keys[2] = -1;
+    gameplay_->onMouseUp(2);
+    input_.keys[2] = 0;
+    tick(60);
+    pointAt(0, settings.rows - 1);
+    input_.keys[1] = 1;
+    gameplay_->onMouseDown(1);
+    pointAt(3, settings.rows - 1);
+    input_.keys[1] = 2;
+    gameplay_->onMouseMove();
+    ASSERT_EQ(board.selection().size(), 4u);
+
+    drawFrame();
+    const fs::path picture = build_ / "gameplay_frame.png";
+    ASSERT_TRUE(os::writePng(picture.string(), pixels_)) << picture;
+
+    // The paper shows outside the board; an opened filled cell is dark ink at its centre; a closed
+    // cell shows the paper.
+    const Rgb paper = at(40, 40);
+    EXPECT_GT(paper.r, 200);
+    EXPECT_GT(paper.g, 190);
+    const QEL::JS_VECTOR2 inked = settings.cellCentre(from.column, from.row);
+    const Rgb ink = at(inked.x, inked.y);
+    EXPECT_LT(ink.r + ink.g + ink.b, 200) << ink.r << " " << ink.g << " " << ink.b;
+    const QEL::JS_VECTOR2 crossed = settings.cellCentre(emptyColumn, from.row + 1);
+    const Rgb cross = at(crossed.x, crossed.y);
+    EXPECT_GT(cross.r, cross.b + 60) << "a vermilion cross";
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+#pragma once
+// The puzzle screen controller over fakes of what surrounds it: a profile with items and
+// statistics, a current pack and level as property maps, screens that record what they are asked,
+// a frame view and HUD controls that record their calls, and a Resources folder in a temporary
+// directory holding the documents a test writes.
+
+#include "board_fixture.h"
+
+#include "engine/core/property_map.h"
+#include "engine/os/files.h"
+#include "engine/platform/input.h"
+#include "engine/resources/repository.h"
+#include "engine/resources/resource_files.h"
+#include "game/play/gameplay.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fixture {
+
+struct FakePlayer : gcGameplayPlayer {
+    std::int32_t item(const std::string& name) const override {
+        const auto found = items.find(name);
+        return found != items.end() ? found->second : 0;
+    }
+    void addStatistic(const std::string& key, std::int32_t amount) override { statistics[key] += amount; }
+
+    std::map<std::string, std::int32_t> items{{"error", 3}, {"hint_start", 2}};
+    std::map<std::string, std::int32_t> statistics;
+};
+
+struct FakeProgress : gcGameplayProgress {
+    JCPropertyMap* currentPack() override { return &pack; }
+    JCPropertyMap* currentLevel() override { return &level; }
+    bool isTutorialPack() const override { return tutorial; }
+
+    JCPropertyMap pack;
+    JCPropertyMap level;
+    bool tutorial = false;
+};
+
+// Records the calls as words: "fade", "hide_fade", "shop", "levels", "end_tutorial",
+// "restart_tutorial", "next_step".
+struct FakeScreens : gcGameplayScreens {
+    bool showFadeTransition(std::function<void()> onShown) override {
+        calls.push_back("fade");
+        if (!hasFade) {
+            return false;
+        }
+        pendingFade = std::move(onShown);
+        return true;
+    }
+    void hideFadeTransition() override { calls.push_back("hide_fade"); }
+    void showShop() override { calls.push_back("shop"); }
+    void openLevels() override { calls.push_back("levels"); }
+    void endTutorial() override { calls.push_back("end_tutorial"); }
+    void restartTutorial() override { calls.push_back("restart_tutorial"); }
+    void nextTutorialStep() override { calls.push_back("next_step"); }
+
+    bool hasFade = true;
+    std::function<void()> pendingFade;
+    std::vector<std::string> calls;
+};
+
+struct FakeFrame : gcGameplayFrame {
+    bool load(const gcBoardSettings&) override {
+        calls.push_back("load");
+        return loads;
+    }
+    void update() override { calls.push_back("update"); }
+    void drawBlocks() override { calls.push_back("blocks"); }
+    void drawStrips() override { calls.push_back("strips"); }
+    void drawHighlight() override { calls.push_back("highlight"); }
+    void drawOverlay() override { calls.push_back("overlay"); }
+    void loadResources() override {}
+    void releaseResources() override {}
+    void onCommand(const std::deque<std::string>& tokens) override {
+        calls.push_back("command " + (tokens.empty() ? std::string() : tokens.front()));
+    }
+    void setErrorCapacity(std::int32_t value) override { capacity = value; }
+    void clearErrorMarks() override { calls.push_back("clear_marks"); }
+    void setErrorCount(std::int32_t value) override { count = value; }
+    std::int32_t shownScore() const override { return score; }
+    void setShownScore(std::int32_t value) override { score = value; }
+
+    bool loads = true;
+    std::int32_t capacity = -1;
+    std::int32_t count = -1;
+    std::int32_t score = 0;
+    std::vector<std::string> calls;
+};
+
+struct FakeControls : gcGameplayControls {
+    void addDelegate(gcControl_Delegate* value) override { delegate = value; }
+    bool isCheckModeOn() const override { return checkOn; }
+    void setHintCount(std::int32_t value) override { hintCount = value; }
+    std::int32_t onMouseDown(std::int32_t code) override {
+        calls.push_back("down " + std::to_string(code));
+        return 0;
+    }
+    std::int32_t onMouseUp(std::int32_t code) override {
+        calls.push_back("up " + std::to_string(code));
+        return 0;
+    }
+    std::int32_t onMouseMove() override { return 0; }
+    void onCommand(const std::deque<std::string>& tokens) override {
+        std::string text;
+        for (const std::string& token : tokens) {
+            text += (text.empty() ? "" : " ") + token;
+        }
+        commands.push_back(text);
+    }
+    void update() override {}
+    void draw() override { calls.push_back("draw"); }
+    void loadResources() override {}
+    void releaseResources() override {}
+
+    gcControl_Delegate* delegate = nullptr;
+    bool checkOn = true;
+    std::int32_t hintCount = -1;
+    std::vector<std::string> calls;
+    std::vector<std::string> commands;
+};
+
+// Counts the controller's plain events (4 to 11) and remembers the text of 11.
+class PlainEvents : public QEL::gListener {
+public:
+    explicit PlainEvents(QEL::gEventManager& events) {
+        listen<4>();
+        listen<5>();
+        listen<6>();
+        listen<7>();
+        listen<8>();
+        listen<9>();
+        listen<10>();
+        addHandler(11, Closure<void(std::string)>::member<&PlainEvents::onText>(this));
+        events.addListener(this);
+    }
+    std::vector<std::string> take() {
+        std::vector<std::string> taken;
+        taken.swap(entries);
+        return taken;
+    }
+    std::vector<std::string> entries;
+
+private:
+    template <int Id>
+    void listen() {
+        addHandler(Id, Closure<void()>::member<&PlainEvents::heard<Id>>(this));
+    }
+    template <int Id>
+    void heard() {
+        entries.push_back(std::to_string(Id));
+    }
+    void onText(std::string text) { entries.push_back("11 " + text); }
+};
+
+// A Resources folder of its own for each test, with the group "gp" the test fills.
+class GameplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root_ = std::filesystem::temp_directory_path() /
+                ("quelmar_gp_" + std::to_string(getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_ / "Resources" / "gp");
+        root_ = std::filesystem::canonical(root_);
+        os::setCurrentFolder(root_.string());
+        QEL::JS_ENGINE_PATHS& paths = QEL::enginePaths();
+        if (paths.startDirectory != root_.string() + "/") {
+            os::setCurrentFolder(root_.string());
+            QEL::initPaths(paths);
+        }
+        QEL::gEngineObjects.repository = &repository;
+        QEL::gEngineCallbacks.frameTime = 1.0f / 60.0f;
+        write("settings.xml", R"(<settings sunime_one="10" sunime_bonus="50" max_hints="4"/>)");
+        write("effects.xml", R"(<effects><settings><param key="open_delay" value="0"/></settings></effects>)");
+        gameplayMap.setString("settings", "gp settings.xml");
+        gameplayMap.setString("effects", "gp effects.xml");
+        progress.pack.setString("background", "gp paper.png");
+    }
+
+    void TearDown() override {
+        gameplay.reset();
+        QEL::gEngineObjects.repository = nullptr;
+        QEL::gEngineCallbacks.frameTime = 0.0f;
+        std::filesystem::current_path(previous_);
+        std::error_code error;
+        std::filesystem::remove_all(root_, error);
+    }
+
+    // A file of the group "gp" (written before the group is registered).
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(root_ / "Resources" / "gp" / name, std::ios::binary) << text;
+    }
+
+    // Registers the group and builds the controller with the fakes (the frame and the controls
+    // unless told otherwise), then reads the two set-up documents.
+    void build(bool withFrame = true, bool withControls = true) {
+        ASSERT_EQ(repository.load("gp"), 1);
+        gcGameplayLinks links;
+        links.events = &events;
+        links.edition = &edition;
+        links.gameplay = &gameplayMap;
+        links.currentPlayer = [this]() -> gcGameplayPlayer* { return hasPlayer ? &player : nullptr; };
+        links.progress = &progress;
+        links.screens = &screens;
+        gameplay = std::make_unique<gcGameplay>(links);
+        if (withFrame) {
+            auto owned = std::make_unique<FakeFrame>();
+            frame = owned.get();
+            gameplay->setFrame(std::move(owned));
+        }
+        if (withControls) {
+            auto owned = std::make_unique<FakeControls>();
+            controls = owned.get();
+            gameplay->setControls(std::move(owned));
+        }
+        gameplay->loadSettings();
+        gameplay->loadEffects();
+    }
+
+    // Writes the picture as a level file of the group and loads it.
+    bool loadPicture(const std::vector<std::string>& rows, const std::string& file = "level.xml") {
+        write(file, levelXml(rows));
+        repository.loadGroup("gp");  // a file written after the group was registered
+        return gameplay->loadLevel("gp " + file);
+    }
+
+    // The mouse at the centre of the cell.
+    void pointAt(std::int32_t column, std::int32_t row) {
+        const QEL::JS_VECTOR2 centre = gameplay->settings().cellCentre(column, row);
+        input.mousePoint.x = static_cast<std::int32_t>(centre.x);
+        input.mousePoint.y = static_cast<std::int32_t>(centre.y);
+    }
+
+    // A press at one cell, a move to another and the release, as the input road delivers them.
+    void drag(gcCellPos from, gcCellPos to, std::int32_t button = 1) {
+        pointAt(from.column, from.row);
+        input.keys[button] = 1;
+        gameplay->onMouseDown(button);
+        pointAt(to.column, to.row);
+        gameplay->onMouseMove();
+        input.keys[button] = -1;
+        gameplay->onMouseUp(button);
+        input.keys[button] = 0;
+    }
+
+    // Updates as the game object does: the controller, then the queued events.
+    void tick(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            gameplay->update();
+            events.dispatchQueued();
+        }
+    }
+
+    QEL::JC_INPUT input;  // slots 17 and 19 point at it
+    QEL::JC_REPOSITORY repository;
+    QEL::gEventManager events;
+    JCPropertyMap edition;
+    JCPropertyMap gameplayMap;
+    FakePlayer player;
+    bool hasPlayer = true;
+    FakeProgress progress;
+    FakeScreens screens;
+    FakeFrame* frame = nullptr;
+    FakeControls* controls = nullptr;
+    std::unique_ptr<gcGameplay> gameplay;
+    EventLog log{events};
+    PlainEvents plain{events};
+
+private:
+    std::filesystem::path previous_;
+    std::filesystem::path root_;
+};
+
+}  // namespace fixture
