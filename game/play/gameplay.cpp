@@ -74,6 +74,8 @@ gcGameplay::gcGameplay(gcGameplayLinks links, std::unique_ptr<gcBoardClues> clue
 }
 
 gcGameplay::~gcGameplay() {
+    QEL::deleteAllEffects(effects_);
+    QEL::deleteAllEffects(flyingBonuses_);
     bots_.deleteAll();
     board_.clear();
 }
@@ -141,6 +143,10 @@ void gcGameplay::loadEffects() {
     // The hint shows only while it flies.
     for (QEL::JS_VERTEX& vertex : settings_.animation("hint").vertexArray()) {
         vertex.color = 0x00FFFFFF;
+    }
+    if (const pugi::xml_node bonus = root.child("bonus_effect")) {
+        bonusTemplate_.load(bonus, settings_.animation("money"), links_.fonts != nullptr ? &links_.fonts->fonts() : nullptr,
+                            links_.strings);
     }
     releaseDocument(document);
 }
@@ -232,7 +238,22 @@ void gcGameplay::unloadLevel() {
         frame_->setErrorCount(0);
         frame_->setShownScore(0);
     }
+    // The win's volume restore goes with the bots: the music comes back now.
+    if (musicDucked_) {
+        restoreMusicVolume();
+    }
     bots_.deleteAll();
+    // A hint in flight points at a cell of this level: it ends here. Bonus effects own what they
+    // show and finish on their own.
+    for (QEL::G_EFFECT_BASE* flight : hintFlights_) {
+        std::erase(effects_, flight);
+        delete flight;
+    }
+    hintFlights_.clear();
+    for (QEL::JS_VERTEX& vertex : settings_.animation("hint").vertexArray()) {
+        vertex.color = 0x00FFFFFF;
+    }
+    followParticles_.system.emitting = false;
 }
 
 void gcGameplay::restartLevel() {

@@ -7,9 +7,11 @@
 
 #include "engine/core/base_object.h"
 #include "engine/core/events.h"
+#include "engine/graphics/effect_queue.h"
 #include "engine/graphics/particles.h"
 #include "engine/graphics/sprite.h"
 #include "game/play/board_settings.h"
+#include "game/play/bonus_effect.h"
 #include "game/play/gameplay_links.h"
 #include "game/play/process.h"
 
@@ -17,6 +19,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pugi {
 class xml_node;
@@ -86,22 +89,19 @@ public:
     void onControl(std::int32_t controlId) override;
 
     // ------------------------------------------------------------ scoring, hints and level end
+    // The hint button: a random closed filled cell is opened by a flying hint.
     void useHint();
+    // Ends the level once, as a win or a loss.
     void endLevel(bool win);
     void grantSecondChance();
+    // The shop sells the hint refill only with no hint left and a profile that starts with some.
     bool canRefillHints() const;
+    // Offers a second chance after a lost level; false when there is no offer window.
+    bool offerSecondChance();
 
     // ------------------------------------------------------------ state
     // The level result the finish window reads: the run of fields from `inapp` to `levelMoney`.
-    struct Result {
-        bool inapp = false;
-        float levelTime = 0.0f;
-        std::int32_t errors = 0;
-        std::int32_t hintsEarned = 0;
-        std::int32_t hints = 0;
-        std::int32_t hintsUsed = 0;
-        std::int32_t levelMoney = 0;
-    };
+    using Result = gcLevelResult;
     struct Rules {
         std::int32_t errorsAllowed = kDefaultErrorsAllowed;
         std::int32_t maxHints = kDefaultMaxHints;
@@ -130,6 +130,11 @@ public:
     std::int32_t deflection2() const { return deflection2_; }
     float hintSpeed() const { return hintSpeed_; }
     QEL::JC_BASE_LIST& bots() { return bots_; }
+    const std::vector<QEL::G_EFFECT_BASE*>& effects() const { return effects_; }
+    const std::vector<GG_EFFECT_BONUS*>& flyingBonuses() const { return flyingBonuses_; }
+    GG_EFFECT_BONUS& bonusTemplate() { return bonusTemplate_; }
+    QEL::G_ANIMATION& hintAnimation() { return settings_.animation("hint"); }
+    bool isMusicDucked() const { return musicDucked_; }
 
 private:
     // The document named by the gameplay map's key, with one user more; fatal when missing.
@@ -150,8 +155,22 @@ private:
     // Level money and the shown score.
     void addMoney(std::int32_t amount);
     void playBonusEffect(gcElement* cell);
+    void removeBonusEffect(GG_EFFECT_BONUS* bonus);
+    void onHintArrived(gcElement* cell);
     void onLevelWin();
     void onLevelLose();
+    // Opens the next level, or the packs the progress opens.
+    void openNext(JCPropertyMap& level);
+    void showFinishWindow();
+    void restoreMusicVolume();
+    // Shows a confirmation of the loss: paused once shown, after 2 s, input blocked meanwhile.
+    bool confirm(const std::string& name, void (gcGameplay::*answer)(std::int32_t));
+    void onSecondChanceAnswer(std::int32_t answer);
+    void onSecondChanceBuyAnswer(std::int32_t answer);
+    void onRestartAnswer(std::int32_t answer);
+    void onNoLivesAnswer(std::int32_t answer);
+    // A loss whose confirmation cannot be shown leaves to the level list.
+    void confirmOrLeave(const std::string& name, void (gcGameplay::*answer)(std::int32_t));
 
     void updateEffects();
     void drawEffects();
@@ -180,4 +199,11 @@ private:
     std::int32_t deflection1_ = 0;
     std::int32_t deflection2_ = 0;
     float hintSpeed_ = 0.0f;
+    GG_EFFECT_BONUS bonusTemplate_;
+    std::vector<QEL::G_EFFECT_BASE*> effects_;     // owned
+    std::vector<QEL::G_EFFECT_BASE*> hintFlights_;  // the hint sequences among them
+    std::vector<GG_EFFECT_BONUS*> flyingBonuses_;  // owned
+    bool hintStartSet_ = false;
+    QEL::JS_VECTOR2 hintStart_;
+    bool musicDucked_ = false;  // the win's jingle holds the music down
 };

@@ -10,15 +10,28 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 class JCPropertyMap;
 class JCFontLibrary;
+class JCStringTable;
 class JCSoundGroups;
 class gcBoardSettings;
 
 namespace QEL {
 class gEventManager;
 }
+
+// What a level came to, as the finish window reads it.
+struct gcLevelResult {
+    bool inapp = false;
+    float levelTime = 0.0f;
+    std::int32_t errors = 0;
+    std::int32_t hintsEarned = 0;
+    std::int32_t hints = 0;
+    std::int32_t hintsUsed = 0;
+    std::int32_t levelMoney = 0;
+};
 
 // Reports of the HUD controls to the puzzle screen: id 0 the check mode changed, id 4 the
 // reset-selection button was used.
@@ -81,6 +94,11 @@ public:
     // An item of the profile ("error", "hint_start"); 0 when absent.
     virtual std::int32_t item(const std::string& name) const = 0;
     virtual void addStatistic(const std::string& key, std::int32_t amount) = 0;
+    // A statistic's value (as a float) and setting it; a statistic the profile lacks reads 0.
+    virtual float statistic(const std::string& key) const = 0;
+    virtual void setStatistic(const std::string& key, float value) = 0;
+    virtual float musicVolume() const = 0;
+    virtual bool hasLivesLeft() const = 0;
 };
 
 // The pack list's current pack and level.
@@ -92,6 +110,17 @@ public:
     virtual JCPropertyMap* currentLevel() = 0;
     // The current pack belongs to the tutorial group.
     virtual bool isTutorialPack() const = 0;
+    // The number of levels of the current pack.
+    virtual std::int32_t levelCount() const = 0;
+    // The level after the current one in its pack; null when there is none.
+    virtual JCPropertyMap* nextLevel() = 0;
+    // The stars of every level of the normal packs together.
+    virtual std::int32_t normalPackStars() const = 0;
+    // Offers the stars to every normal pack; the packs that open with them.
+    virtual std::vector<JCPropertyMap*> openPacksWithStars(std::int32_t stars) = 0;
+    // The pack after the current one and its first level; null when there is none.
+    virtual JCPropertyMap* nextPack() = 0;
+    virtual JCPropertyMap* nextPackFirstLevel() = 0;
 };
 
 // Windows, the tutorial and the way out of the puzzle screen.
@@ -111,6 +140,37 @@ public:
     virtual void endTutorial() = 0;
     virtual void restartTutorial() = 0;
     virtual void nextTutorialStep() = 0;
+
+    // Shows the confirmation window of that name: `onShown` (when set) runs once it is shown, it
+    // opens after the delay, and `onAnswer` gets its answer (1 yes, -1 no, 0 cancel). With a price
+    // its message is formatted with it. False, and nothing is shown, when there is no such window
+    // or it is not a confirmation window.
+    virtual bool showConfirmation(const std::string& name, std::function<void()> onShown, float showDelay,
+                                  std::function<void(std::int32_t)> onAnswer, const std::string& price) = 0;
+    // Hands the finish window of that name the level result (it keeps the pointer) without showing
+    // it; false when there is no such window.
+    virtual bool showResult(const std::string& name, const gcLevelResult* result) = 0;
+    // Queues the window to be shown; false when there is no such window.
+    virtual bool enqueueWindow(const std::string& name) = 0;
+};
+
+// The game object's services around a level.
+class gcGameplayGame {
+public:
+    virtual ~gcGameplayGame() = default;
+    // Writes the profiles and the settings.
+    virtual void saveAll() = 0;
+    // A lost level costs a life (when the edition counts lives and the pack is not a tutorial).
+    virtual void loseLife() = 0;
+    virtual void updateTrophies() = 0;
+    // The hint trophy hears the profile's "hint_use" count.
+    virtual void updateHintTrophy(std::uint32_t hintUse) = 0;
+    // The store's "second_chance" product: whether it exists, whether it can be bought, its price
+    // text, and starting its purchase.
+    virtual bool secondChanceExists() const = 0;
+    virtual bool secondChanceValid() const = 0;
+    virtual std::string secondChancePrice() const = 0;
+    virtual void buySecondChance() = 0;
 };
 
 // Where the controller finds the rest of the game. Every pointer may be null.
@@ -120,8 +180,10 @@ struct gcGameplayLinks {
     const JCPropertyMap* gameplay = nullptr;  // the gameplay map: key -> resource name
     JCFontLibrary* fonts = nullptr;
     JCSoundGroups* sounds = nullptr;
+    const JCStringTable* strings = nullptr;
     // The current profile; null when there is none.
     std::function<gcGameplayPlayer*()> currentPlayer;
     gcGameplayProgress* progress = nullptr;
     gcGameplayScreens* screens = nullptr;
+    gcGameplayGame* game = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "gameplay_fixture.h"
 
 #include "engine/graphics/font_library.h"
+#include "game/play/ambient_frame.h"
 #include "engine/os/image.h"
 #include "engine/os/window.h"
 #include "engine/platform/renderer.h"
@@ -63,6 +64,8 @@ protected:
         links.progress = &progress_;
         links.screens = &screens_;
         gameplay_ = std::make_unique<gcGameplay>(links);
+        gameplay_->setFrame(
+            std::make_unique<gcAmbientFrame>(gameplay_->settings(), events_, gameplayMap_, &fonts_.fonts()));
         gameplay_->loadSettings();
         gameplay_->loadEffects();
         ready_ = true;

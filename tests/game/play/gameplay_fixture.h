@@ -19,6 +19,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,20 +30,47 @@ struct FakePlayer : gcGameplayPlayer {
         const auto found = items.find(name);
         return found != items.end() ? found->second : 0;
     }
-    void addStatistic(const std::string& key, std::int32_t amount) override { statistics[key] += amount; }
+    void addStatistic(const std::string& key, std::int32_t amount) override {
+        statistics[key] += static_cast<float>(amount);
+    }
+    float statistic(const std::string& key) const override {
+        const auto found = statistics.find(key);
+        return found != statistics.end() ? found->second : 0.0f;
+    }
+    void setStatistic(const std::string& key, float value) override { statistics[key] = value; }
+    float musicVolume() const override { return music; }
+    bool hasLivesLeft() const override { return lives; }
 
     std::map<std::string, std::int32_t> items{{"error", 3}, {"hint_start", 2}};
-    std::map<std::string, std::int32_t> statistics;
+    std::map<std::string, float> statistics{{"level_time_min", 1000.0f}};
+    float music = 80.0f;
+    bool lives = true;
 };
 
 struct FakeProgress : gcGameplayProgress {
     JCPropertyMap* currentPack() override { return &pack; }
     JCPropertyMap* currentLevel() override { return &level; }
     bool isTutorialPack() const override { return tutorial; }
+    std::int32_t levelCount() const override { return levels; }
+    JCPropertyMap* nextLevel() override { return &next; }
+    std::int32_t normalPackStars() const override { return stars; }
+    std::vector<JCPropertyMap*> openPacksWithStars(std::int32_t value) override {
+        offeredStars = value;
+        return {&followingPack};
+    }
+    JCPropertyMap* nextPack() override { return hasNextPack ? &followingPack : nullptr; }
+    JCPropertyMap* nextPackFirstLevel() override { return hasNextPack ? &followingFirst : nullptr; }
 
     JCPropertyMap pack;
     JCPropertyMap level;
+    JCPropertyMap next;
+    JCPropertyMap followingPack;
+    JCPropertyMap followingFirst;
     bool tutorial = false;
+    bool hasNextPack = true;
+    std::int32_t levels = 12;
+    std::int32_t stars = 0;
+    std::int32_t offeredStars = -1;
 };
 
 // Records the calls as words: "fade", "hide_fade", "shop", "levels", "end_tutorial",
@@ -62,9 +90,61 @@ struct FakeScreens : gcGameplayScreens {
     void endTutorial() override { calls.push_back("end_tutorial"); }
     void restartTutorial() override { calls.push_back("restart_tutorial"); }
     void nextTutorialStep() override { calls.push_back("next_step"); }
+    bool showConfirmation(const std::string& name, std::function<void()> onShown, float delay,
+                          std::function<void(std::int32_t)> onAnswer, const std::string& price) override {
+        calls.push_back("confirm " + name + (price.empty() ? "" : " " + price));
+        if (!windows.count(name)) {
+            return false;
+        }
+        shownCallback = std::move(onShown);
+        showDelay = delay;
+        answer = std::move(onAnswer);
+        return true;
+    }
+    bool showResult(const std::string& name, const gcLevelResult* value) override {
+        calls.push_back("result " + name);
+        result = value;
+        return windows.count(name) != 0;
+    }
+    bool enqueueWindow(const std::string& name) override {
+        calls.push_back("enqueue " + name);
+        return windows.count(name) != 0;
+    }
 
+    // Answers the confirmation shown last (its on-shown call first).
+    void reply(std::int32_t value) {
+        if (shownCallback) {
+            shownCallback();
+        }
+        auto callback = std::move(answer);
+        answer = nullptr;
+        callback(value);
+    }
+
+    std::set<std::string> windows{"GP_Finish", "Tutorial_Finish", "Confirm_SecondChance", "Confirm_SecondChanceBuy",
+                                  "Confirm_Restart_Finish", "confirm_restart_health_is_empty"};
+    std::function<void()> shownCallback;
+    std::function<void(std::int32_t)> answer;
+    float showDelay = 0.0f;
+    const gcLevelResult* result = nullptr;
     bool hasFade = true;
     std::function<void()> pendingFade;
+    std::vector<std::string> calls;
+};
+
+// Records the calls as words: "save", "lose_life", "trophies", "hint_trophy N", "buy".
+struct FakeGame : gcGameplayGame {
+    void saveAll() override { calls.push_back("save"); }
+    void loseLife() override { calls.push_back("lose_life"); }
+    void updateTrophies() override { calls.push_back("trophies"); }
+    void updateHintTrophy(std::uint32_t count) override { calls.push_back("hint_trophy " + std::to_string(count)); }
+    bool secondChanceExists() const override { return productExists; }
+    bool secondChanceValid() const override { return productValid; }
+    std::string secondChancePrice() const override { return "TEST"; }
+    void buySecondChance() override { calls.push_back("buy"); }
+
+    bool productExists = true;
+    bool productValid = true;
     std::vector<std::string> calls;
 };
 
@@ -212,6 +292,7 @@ protected:
         links.currentPlayer = [this]() -> gcGameplayPlayer* { return hasPlayer ? &player : nullptr; };
         links.progress = &progress;
         links.screens = &screens;
+        links.game = &game;
         gameplay = std::make_unique<gcGameplay>(links);
         if (withFrame) {
             auto owned = std::make_unique<FakeFrame>();
@@ -270,6 +351,7 @@ protected:
     bool hasPlayer = true;
     FakeProgress progress;
     FakeScreens screens;
+    FakeGame game;
     FakeFrame* frame = nullptr;
     FakeControls* controls = nullptr;
     std::unique_ptr<gcGameplay> gameplay;
