@@ -245,6 +245,15 @@ private:
 class GameplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Fresh fakes (a test may run SetUp again for each case of a table).
+        player = FakePlayer();
+        hasPlayer = true;
+        progress = FakeProgress();
+        screens = FakeScreens();
+        game = FakeGame();
+        edition = JCPropertyMap();
+        gameplayMap = JCPropertyMap();
+        repository = std::make_unique<QEL::JC_REPOSITORY>();
         previous_ = std::filesystem::current_path();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         root_ = std::filesystem::temp_directory_path() /
@@ -258,7 +267,7 @@ protected:
             os::setCurrentFolder(root_.string());
             QEL::initPaths(paths);
         }
-        QEL::gEngineObjects.repository = &repository;
+        QEL::gEngineObjects.repository = repository.get();
         QEL::gEngineCallbacks.frameTime = 1.0f / 60.0f;
         write("settings.xml", R"(<settings sunime_one="10" sunime_bonus="50" max_hints="4"/>)");
         write("effects.xml", R"(<effects><settings><param key="open_delay" value="0"/></settings></effects>)");
@@ -270,6 +279,7 @@ protected:
     void TearDown() override {
         gameplay.reset();
         QEL::gEngineObjects.repository = nullptr;
+        repository.reset();
         QEL::gEngineCallbacks.frameTime = 0.0f;
         std::filesystem::current_path(previous_);
         std::error_code error;
@@ -284,7 +294,7 @@ protected:
     // Registers the group and builds the controller with the fakes (the frame and the controls
     // unless told otherwise), then reads the two set-up documents.
     void build(bool withFrame = true, bool withControls = true) {
-        ASSERT_EQ(repository.load("gp"), 1);
+        ASSERT_EQ(repository->load("gp"), 1);
         gcGameplayLinks links;
         links.events = &events;
         links.edition = &edition;
@@ -311,7 +321,7 @@ protected:
     // Writes the picture as a level file of the group and loads it.
     bool loadPicture(const std::vector<std::string>& rows, const std::string& file = "level.xml") {
         write(file, levelXml(rows));
-        repository.loadGroup("gp");  // a file written after the group was registered
+        repository->loadGroup("gp");  // a file written after the group was registered
         return gameplay->loadLevel("gp " + file);
     }
 
@@ -343,7 +353,7 @@ protected:
     }
 
     QEL::JC_INPUT input;  // slots 17 and 19 point at it
-    QEL::JC_REPOSITORY repository;
+    std::unique_ptr<QEL::JC_REPOSITORY> repository;
     QEL::gEventManager events;
     JCPropertyMap edition;
     JCPropertyMap gameplayMap;

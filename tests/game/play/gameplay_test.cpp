@@ -297,7 +297,7 @@ TEST_F(GameplayTest, FailedLoadsLeaveNothingBehind) {
     EXPECT_TRUE(gameplay->board().cells(gcProcess::ALL).empty());
     frame->loads = true;
     write("broken.xml", "<level><settings elSize=\"20 20\"/></level>");
-    repository.loadGroup("gp");
+    repository->loadGroup("gp");
     EXPECT_FALSE(gameplay->loadLevel("gp broken.xml"));
     EXPECT_TRUE(plain.take().empty());  // no event 4
     ASSERT_TRUE(loadPicture(kPicture));
