@@ -191,4 +191,58 @@ TEST_F(CluePanelTest, MarksOfSatisfiedCluesAdvance) {
     clues.update(0.1f);
 }
 
+// Clues that read their panels from a document in memory, owned by a board.
+class MemoryClues : public gcClues {
+public:
+    explicit MemoryClues(QEL::gEventManager& events) : gcClues(events, nullptr, nullptr) {}
+    bool loadNumbers(const gcBoardSettings& settings) override {
+        return readNumbers(numbers.document_element(), settings);
+    }
+    pugi::xml_document numbers;
+};
+
+// The board drives its clues: a level load reads the panels first and fails without them, then
+// computes the clues and lays them out; the claims reach the tracker; the unload forgets them.
+TEST(BoardClues, TheBoardLoadsFeedsAndClearsItsClues) {
+    QEL::gEngineCallbacks.frameTime = 1.0f / 60.0f;
+    QEL::gEventManager events;
+    gcBoardSettings settings;
+    auto owned = std::make_unique<MemoryClues>(events);
+    MemoryClues& clues = *owned;
+    gcProcess board(settings, events, std::move(owned));
+    pugi::xml_document level;
+    ASSERT_TRUE(level.load_string(fixture::levelXml({"##.", "..#"}).c_str()));
+    ASSERT_TRUE(settings.load(level.first_child().child("settings")));
+
+    ASSERT_TRUE(clues.numbers.load_string(kNumbers));
+    clues.numbers.document_element().child("numbersUp").remove_attribute("interval");
+    EXPECT_FALSE(board.loadLevel(level.first_child().child("gElements")));
+    EXPECT_TRUE(board.cells(gcProcess::ALL).empty());
+
+    ASSERT_TRUE(clues.numbers.load_string(kNumbers));
+    ASSERT_TRUE(board.loadLevel(level.first_child().child("gElements")));
+    ASSERT_EQ(clues.tracker().rowClues().size(), 2u);
+    EXPECT_EQ(clues.tracker().rowClues()[0][0]->length, 2);
+    EXPECT_EQ(clues.leftPanel().clues(), &clues.tracker().rowClues());
+    EXPECT_EQ(clues.upPanel().clues(), &clues.tracker().columnClues());
+    EXPECT_EQ(clues.upPanel().origin().x, settings.frameLeft);
+
+    // Row 0's 2, opened: its mark plays with the board's updates.
+    ASSERT_TRUE(board.beginSelectionAt(GEElement::FILLED, {0, 0}, false));
+    board.selectTo(GEElement::FILLED, {1, 0}, false);
+    ASSERT_TRUE(board.openSelection(GEElement::FILLED, false));
+    board.update();
+    board.update();
+    const gcClueNumber& two = *clues.tracker().rowClues()[0][0];
+    EXPECT_TRUE(two.solved);
+    const std::int32_t frame = two.mark.currentFrame();
+    QEL::gEngineCallbacks.frameTime = 0.1f;
+    board.update();
+    EXPECT_GT(two.mark.currentFrame(), frame);
+
+    board.clear();
+    EXPECT_TRUE(clues.tracker().rowClues().empty());
+    QEL::gEngineCallbacks.frameTime = 0.0f;
+}
+
 }  // namespace
