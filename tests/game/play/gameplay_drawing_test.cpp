@@ -1,12 +1,13 @@
 // The puzzle screen over the content the build ships, drawn by the real renderer in an offscreen
-// window: a shipped level of the first pack loads through the gameplay map, a run is played
-// through the input calls, and the frame is read back and written to the build tree
+// window: a shipped level of the first pack loads through the gameplay map with its frame view
+// and clue panels, a run is played through the input calls, a hint flies, and the frame is read back and written to the build tree
 // (gameplay_frame.png) for a person to look at.
 
 #include "gameplay_fixture.h"
 
 #include "engine/graphics/font_library.h"
 #include "game/play/ambient_frame.h"
+#include "game/play/clues.h"
 #include "engine/os/image.h"
 #include "engine/os/window.h"
 #include "engine/platform/renderer.h"
@@ -63,7 +64,7 @@ protected:
         links.currentPlayer = [this]() -> gcGameplayPlayer* { return &player_; };
         links.progress = &progress_;
         links.screens = &screens_;
-        gameplay_ = std::make_unique<gcGameplay>(links);
+        gameplay_ = std::make_unique<gcGameplay>(links, std::make_unique<gcClues>(events_, &gameplayMap_, &fonts_));
         gameplay_->setFrame(
             std::make_unique<gcAmbientFrame>(gameplay_->settings(), events_, gameplayMap_, &fonts_.fonts()));
         gameplay_->loadSettings();
@@ -194,6 +195,10 @@ TEST_F(ShippedGameplay, ALevelLoadsPlaysARunAndDraws) {
     input_.keys[1] = 2;
     gameplay_->onMouseMove();
     ASSERT_EQ(board.selection().size(), 4u);
+    // A hint on its way to its cell.
+    gameplay_->useHint();
+    ASSERT_EQ(gameplay_->effects().size(), 1u);
+    tick(12);
 
     drawFrame();
     const fs::path picture = build_ / "gameplay_frame.png";
