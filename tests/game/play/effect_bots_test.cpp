@@ -331,7 +331,11 @@ TEST_F(EffectBots, WalkShapes) {
         // Equal points: one step of the whole duration; the selection walk leaves the cell selected.
         {"selection::1 1::1 1::1.5::0", 96, {1, 1}, {"....", ".S..", "....", "...."}, ""},
         // A tie walks the row; the sixth token claims crosses.
-        {"fill::0 0::2 2::0.5::0::cross", 16, {2, 0}, {"....", "....", "....", "...."}, "19 0,0|18 1,0|18 2,0|21 0,0 1,0 2,0"},
+        {"fill::0 0::2 2::0.5::0::cross", 16, {2, 0}, {"....", "....", "....", "...."},
+         "19 0,0|18 1,0|18 2,0|21 0,0 1,0 2,0"},
+        // No duration: a step every frame.
+        {"fill::0 0::3 0::0::0", 0, {3, 0}, {"....", "....", "....", "...."},
+         "18 0,0|19 1,0|19 2,0|19 3,0|21 0,0 1,0 2,0 3,0"},
         // The larger distance down: the column, upward.
         {"selection::3 3::2 0::1.5::0", 32, {3, 0}, {"...S", "...S", "...S", "...S"}, ""},
     };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -25,7 +26,8 @@ struct Journal {
 // Finishes on its n-th tick and notes every tick.
 class FrameBot : public QEL::JC_BASE {
 public:
-    FrameBot(Journal& journal, std::string label, int ticks) : journal_(journal), label_(std::move(label)), left_(ticks) {
+    FrameBot(Journal& journal, std::string label, int ticks)
+        : journal_(journal), label_(std::move(label)), left_(ticks) {
         ++journal_.alive;
     }
     ~FrameBot() override { --journal_.alive; }
