@@ -4,6 +4,7 @@
 #include "engine/core/random.h"
 #include "engine/core/text.h"
 #include "engine/graphics/font.h"
+#include "game/play/effect_bots.h"
 
 #include <pugixml.hpp>
 
@@ -72,6 +73,7 @@ std::int32_t parseEffectTarget(const std::string& word) {
 
 gcProcess::gcProcess(gcBoardSettings& settings, QEL::gEventManager& events, std::unique_ptr<gcBoardClues> clues)
     : settings_(settings), events_(events), clues_(std::move(clues)), history_(std::make_unique<JCCommandHistory>()) {
+    effects_ = &gcCellEffectBots::shared();
     for (std::int32_t key = ALL; key <= SELECTION; ++key) {
         lists_[key];
     }

@@ -2,7 +2,7 @@
 // The board of the puzzle screen: the cells of the running level in four lists, the straight
 // selection the mouse makes along the start cell's row or column, the undoable open commands, the
 // "process" text commands of the tutorial and the effects, and the cell effect bots. The clue
-// tracking with its panels and the effect bots themselves plug in through the two interfaces
+// tracking with its panels and the makers of the effect bots plug in through the two interfaces
 // below. Everything runs on the main thread.
 
 #include "engine/core/base_object.h"
@@ -77,7 +77,8 @@ public:
     gcProcess(const gcProcess&) = delete;
     gcProcess& operator=(const gcProcess&) = delete;
 
-    // The effect bots' maker (not owned); without one the effect commands add nothing.
+    // The effect bots' maker (not owned): the board's own bots unless another is set; with null the
+    // effect commands add nothing.
     void setCellEffects(gcCellEffects* effects) { effects_ = effects; }
 
     // ------------------------------------------------------------ cells
