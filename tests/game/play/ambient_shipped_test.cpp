@@ -169,6 +169,9 @@ TEST_F(ShippedAmbient, FrameAroundTheLargestLevelIsDrawnForALook) {
     EXPECT_TRUE(view_.errorPanel.sprite.hasTexture() && view_.errorPanel.spriteLock.hasTexture() &&
                 view_.errorPanel.background.hasTexture());
     EXPECT_EQ(view_.errorPanel.markWidth, 24);
+    // Corners of 24 x 24: the border runs half a corner outside the board on every side.
+    EXPECT_FLOAT_EQ(view_.blockFrame.border.width, static_cast<float>(settings.boardWidth + 24));
+    EXPECT_FLOAT_EQ(view_.blockFrame.border.height, static_cast<float>(settings.boardHeight + 24));
     // The panel holds as many marks as a level allows errors by default.
     EXPECT_GE(view_.errorPanel.grid.a * view_.errorPanel.grid.b, 6);
 
