@@ -146,7 +146,8 @@ void popBotQueueBack(JS_BOT_QUEUE& queue);
 // Deletes and pops every object, front first.
 void clearBotQueue(JS_BOT_QUEUE& queue);
 
-// Effect arrays: any effect type with a virtual destructor and `bool update()` (true: finished).
+// Effect arrays: the effect sequences (G_EFFECT_BASE, engine/graphics/effect_queue.h), or any effect
+// type with a virtual destructor and `bool update()` (true: finished).
 // Updates every effect once in order; a finished effect is removed and deleted, and the effect
 // that moves into its place is updated in the same pass.
 template <class Effect>

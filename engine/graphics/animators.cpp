@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/graphics/mesh.h"
+
 namespace QEL {
 
 namespace {
@@ -124,13 +126,22 @@ void JC_BOT_COLOR_BASE::finishNow() {
     complete();
 }
 
-JC_BOT_COLOR::JC_BOT_COLOR(JI_VERTEX_COLORS* mesh, float duration, std::uint32_t targetColor, float delay)
+JC_BOT_COLOR::JC_BOT_COLOR(JC_MESH* mesh, float duration, std::uint32_t targetColor, float delay)
     : JC_BOT_COLOR_BASE(duration, targetColor), mesh_(mesh) {
     startWithDelay(delay);
 }
 
-JC_BOT_COLOR* JC_BOT_COLOR::create(JI_VERTEX_COLORS* mesh, float duration, std::uint32_t targetColor, float delay) {
+JC_BOT_COLOR* JC_BOT_COLOR::create(JC_MESH* mesh, float duration, std::uint32_t targetColor, float delay) {
     return new JC_BOT_COLOR(mesh, duration, targetColor, delay);
+}
+
+// The mesh's colour is its first vertex's; a mesh without vertices reads as 0.
+std::uint32_t JC_BOT_COLOR::readColor() const {
+    return mesh_->vertexCount > 0 ? mesh_->vertices[0].color : 0u;
+}
+
+void JC_BOT_COLOR::writeColor(std::uint32_t argb) {
+    mesh_->setColor(argb);
 }
 
 JC_BOT_COLOR_JS::JC_BOT_COLOR_JS(std::uint32_t* color, float duration, std::uint32_t targetColor, float delay)

@@ -21,6 +21,8 @@
 
 namespace QEL {
 
+struct JC_MESH;
+
 // start when t <= 0, end when t >= 1, else start + (end - start) x t.
 inline float lerpClamped(float start, float end, float t) {
     if (t <= 0.0f) {
@@ -31,18 +33,6 @@ inline float lerpClamped(float start, float end, float t) {
     }
     return start + (end - start) * t;
 }
-
-// What the colour animator drives: a drawable whose vertices share one colour (the mesh header).
-class JI_VERTEX_COLORS {
-public:
-    // The colour of the first vertex, 0xAARRGGBB.
-    virtual std::uint32_t vertexColor() const = 0;
-    // Writes the colour into every vertex.
-    virtual void setColor(std::uint32_t argb) = 0;
-
-protected:
-    ~JI_VERTEX_COLORS() = default;
-};
 
 // The common part of the animators: the completion record (message 38 copies one in), the
 // priority that sorts animators before everything else and draw level 0 (never drawn).
@@ -102,14 +92,14 @@ protected:
 // Fades the colour of all vertices of a mesh.
 class JC_BOT_COLOR : public JC_BOT_COLOR_BASE {
 public:
-    JC_BOT_COLOR(JI_VERTEX_COLORS* mesh, float duration, std::uint32_t targetColor, float delay);
-    static JC_BOT_COLOR* create(JI_VERTEX_COLORS* mesh, float duration, std::uint32_t targetColor, float delay);
+    JC_BOT_COLOR(JC_MESH* mesh, float duration, std::uint32_t targetColor, float delay);
+    static JC_BOT_COLOR* create(JC_MESH* mesh, float duration, std::uint32_t targetColor, float delay);
 
 private:
-    std::uint32_t readColor() const override { return mesh_->vertexColor(); }
-    void writeColor(std::uint32_t argb) override { mesh_->setColor(argb); }
+    std::uint32_t readColor() const override;
+    void writeColor(std::uint32_t argb) override;
 
-    JI_VERTEX_COLORS* mesh_;
+    JC_MESH* mesh_;
 };
 
 // Fades a 0xAARRGGBB colour variable.

@@ -83,14 +83,22 @@ void appendToFile(void* context, void* data, int size) {
 
 }  // namespace
 
-bool writePng(const std::string& path, const Image& image) {
+std::vector<std::uint8_t> encodePng(const Image& image) {
+    std::vector<std::uint8_t> bytes;
     if (image.width <= 0 || image.height <= 0 ||
         image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
-        return false;
+        return bytes;
     }
-    std::vector<std::uint8_t> bytes;
     if (stbi_write_png_to_func(appendToFile, &bytes, image.width, image.height, 4, image.rgba.data(),
                                image.width * 4) == 0) {
+        bytes.clear();
+    }
+    return bytes;
+}
+
+bool writePng(const std::string& path, const Image& image) {
+    const std::vector<std::uint8_t> bytes = encodePng(image);
+    if (bytes.empty()) {
         return false;
     }
     std::FILE* file = std::fopen(path.c_str(), "wb");

@@ -20,6 +20,8 @@ bool decodeImage(const void* bytes, std::size_t byteCount, Image& image);
 // The same from a file; false when it cannot be read or decoded.
 bool decodeImageFile(const std::string& path, Image& image);
 
+// The pixels encoded as PNG bytes; empty when the image is empty or its pixels do not match its size.
+std::vector<std::uint8_t> encodePng(const Image& image);
 // Writes the pixels as a PNG file; false when it cannot be written.
 bool writePng(const std::string& path, const Image& image);
 

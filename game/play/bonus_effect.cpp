@@ -97,9 +97,11 @@ void GG_EFFECT_BONUS::draw() {
         }
         font->setColor(textStyle.color);
         font->setAnchor(textStyle.anchor);
+        // The font places its text by its transform's position: the text transform's position is
+        // where the text stands, its pivot, rotation, scale and parent apply around it.
         const QEL::JS_TRANSFORM saved = font->transform();
         font->transform() = textTransform;
-        font->print(0.0f, 0.0f, L"%s", text.c_str());
+        font->print(textTransform.position.x, textTransform.position.y, L"%s", text.c_str());
         font->transform() = saved;
         return;
     }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/mesh.h"
+
 namespace {
 
 using namespace QEL;
@@ -18,14 +20,14 @@ std::int32_t countCompletion(std::intptr_t counter) {
     return 0;
 }
 
-struct FakeMesh : JI_VERTEX_COLORS {
-    std::uint32_t vertices[4] = {};
-    std::uint32_t vertexColor() const override { return vertices[0]; }
-    void setColor(std::uint32_t argb) override {
-        for (auto& vertex : vertices) {
-            vertex = argb;
-        }
+// A mesh of four vertices.
+struct FakeMesh : JC_MESH {
+    JS_VERTEX storage[4];
+    FakeMesh() {
+        vertices = storage;
+        vertexCount = 4;
     }
+    std::uint32_t colorOf(int vertex) const { return storage[vertex].color; }
 };
 
 // Runs with a fixed, binary-exact frame time and counts completions.
@@ -116,15 +118,15 @@ TEST_F(AnimatorTest, ColourCapturesItsStartWhenTheDelayEnds) {
     EXPECT_EQ(tick(fade, 0.125f), 0);  // the delay runs out: start captured, nothing written
     mesh.setColor(0x11111111u);
     EXPECT_EQ(tick(fade, 0.125f), 0);
-    EXPECT_EQ(mesh.vertices[3], 0x80204060u);  // the first running tick writes the start colour
+    EXPECT_EQ(mesh.colorOf(3), 0x80204060u);  // the first running tick writes the start colour
     EXPECT_EQ(tick(fade, 0.125f), 0);
     EXPECT_EQ(tick(fade, 0.125f), 0);
     // Half way: each channel truncate(delta * 0.5 + start).
-    EXPECT_EQ(mesh.vertices[0], 0xBF8F9FAFu);
+    EXPECT_EQ(mesh.colorOf(0), 0xBF8F9FAFu);
     EXPECT_EQ(tick(fade, 0.125f), 0);
     EXPECT_EQ(completions, 0);
     EXPECT_EQ(tick(fade, 0.125f), RESULT_FINISHED);
-    EXPECT_EQ(mesh.vertices[2], 0xFFFFFFFFu);
+    EXPECT_EQ(mesh.colorOf(2), 0xFFFFFFFFu);
     EXPECT_EQ(completions, 1);
 }
 
@@ -274,7 +276,7 @@ TEST_F(AnimatorTest, FinishMessageWritesTheEndStateAndCompletesOnce) {
     const JS_VECTOR3 far{90.0f, 60.0f, 0.0f};
     const Case cases[] = {
         {"colour", [](FakeMesh& m, std::uint32_t&, JS_TRANSFORM&) { return new JC_BOT_COLOR(&m, 1, 0xFF00FF00u, 0); },
-         [](const FakeMesh& m, std::uint32_t, const JS_TRANSFORM&) { EXPECT_EQ(m.vertices[1], 0xFF00FF00u); }},
+         [](const FakeMesh& m, std::uint32_t, const JS_TRANSFORM&) { EXPECT_EQ(m.colorOf(1), 0xFF00FF00u); }},
         {"colour variable",
          [](FakeMesh&, std::uint32_t& c, JS_TRANSFORM&) { return new JC_BOT_COLOR_JS(&c, 1, 0xFF0000FFu, 0.5f); },
          [](const FakeMesh&, std::uint32_t c, const JS_TRANSFORM&) { EXPECT_EQ(c, 0xFF0000FFu); }},

@@ -67,13 +67,7 @@ protected:
         };
         fill(0, 0, 8, 10);
         fill(16, 0, 6, 10);
-        const std::string path = ::testing::TempDir() + "font_render_test.png";
-        EXPECT_TRUE(os::writePng(path, image));
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        bytes.resize(1 << 16);
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-        std::fclose(file);
-        std::remove(path.c_str());
+        bytes = os::encodePng(image);
         return bytes;
     }
 

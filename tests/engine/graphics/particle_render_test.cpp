@@ -1,6 +1,7 @@
 // Particle emitters loaded from XML, with their texture from a real repository, drawn through the
 // renderer on an offscreen window and read back.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <pugixml.hpp>
 
@@ -31,7 +32,7 @@ protected:
     void SetUp() override {
         QEL::appSettings();  // made on first use, which clears the engine object pointers
         root_ = std::filesystem::temp_directory_path() /
-                ("quelmar_particles_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                ("quelmar_particles_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "fx");
         os::Image white;

@@ -11,6 +11,7 @@
 #include "engine/resources/resource_files.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -66,7 +67,7 @@ protected:
 
     void SetUp() override {
         root_ = std::filesystem::temp_directory_path() /
-                ("quelmar_sprites_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                ("quelmar_sprites_" + std::to_string(::getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / kGroup);

@@ -1,5 +1,6 @@
 // Image decoding and the row-vector matrix helpers.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -26,7 +27,7 @@ TEST(Image, PngRoundTripKeepsStraightAlpha) {
     image.width = 3;
     image.height = 2;
     image.rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
-    const std::string path = ::testing::TempDir() + "image_test.png";
+    const std::string path = ::testing::TempDir() + "image_test_" + std::to_string(::getpid()) + ".png";
     ASSERT_TRUE(os::writePng(path, image));
 
     os::Image fromFile;

@@ -43,14 +43,7 @@ std::vector<std::uint8_t> encodePng(int width, int height, const std::vector<std
     image.width = width;
     image.height = height;
     image.rgba = rgba;
-    const std::string path = ::testing::TempDir() + "renderer_gl_test.png";
-    EXPECT_TRUE(os::writePng(path, image));
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    std::vector<std::uint8_t> bytes(1 << 16);
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-    std::fclose(file);
-    std::remove(path.c_str());
-    return bytes;
+    return os::encodePng(image);
 }
 
 class RendererPixels : public ::testing::Test {

@@ -403,14 +403,7 @@ std::vector<std::uint8_t> pngBytes(int width, int height) {
     image.width = width;
     image.height = height;
     image.rgba.assign(static_cast<std::size_t>(width * height * 4), 0x7F);
-    const std::string path = ::testing::TempDir() + "renderer_test.png";
-    EXPECT_TRUE(os::writePng(path, image));
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    std::vector<std::uint8_t> bytes(1 << 16);
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-    std::fclose(file);
-    std::remove(path.c_str());
-    return bytes;
+    return os::encodePng(image);
 }
 
 TEST_F(RendererTest, TexturesAndTheDefaultTexture) {

@@ -11,6 +11,7 @@
 
 #include "engine/os/files.h"
 #include "engine/resources/resource_files.h"
+#include "tools/packer/packing.h"
 
 namespace test {
 
@@ -39,33 +40,6 @@ std::string packLzo(const std::string& data, std::uint32_t declaredSize) {
 }
 
 namespace {
-
-// The traditional zip cipher (encrypting side).
-class Cipher {
-public:
-    explicit Cipher(const std::string& password) {
-        for (char c : password) {
-            update(static_cast<unsigned char>(c));
-        }
-    }
-    unsigned char encrypt(unsigned char plain) {
-        const unsigned temp = (keys_[2] & 0xFFFFu) | 2u;
-        const auto encrypted = static_cast<unsigned char>(plain ^ (((temp * (temp ^ 1u)) >> 8) & 0xFFu));
-        update(plain);
-        return encrypted;
-    }
-
-private:
-    void update(unsigned char plain) {
-        keys_[0] = crc(keys_[0], plain);
-        keys_[1] = (keys_[1] + (keys_[0] & 0xFFu)) * 134775813u + 1u;
-        keys_[2] = crc(keys_[2], static_cast<unsigned char>(keys_[1] >> 24));
-    }
-    static std::uint32_t crc(std::uint32_t value, unsigned char byte) {
-        return static_cast<std::uint32_t>(get_crc_table()[(value ^ byte) & 0xFFu]) ^ (value >> 8);
-    }
-    std::uint32_t keys_[3] = {0x12345678u, 0x23456789u, 0x34567890u};
-};
 
 std::string deflateRaw(const std::string& bytes) {
     z_stream stream{};
@@ -96,7 +70,7 @@ bool writeZip(const fs::path& path, const std::vector<ZipFixtureEntry>& entries)
         std::string data = entry.deflate ? deflateRaw(entry.bytes) : entry.bytes;
         if (!entry.password.empty()) {
             // The 12-byte header ends with the top byte of the CRC, the check of the password.
-            Cipher cipher(entry.password);
+            tools::ZipCipher cipher(entry.password);
             std::string sealed;
             for (int i = 0; i < 11; ++i) {
                 sealed += static_cast<char>(cipher.encrypt(static_cast<unsigned char>(17 * i + 3)));

@@ -8,8 +8,13 @@
 #include "engine/resources/repository.h"
 #include "engine/resources/resource_files.h"
 
+#include <pugixml.hpp>
+
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
+#include <string>
+#include <fstream>
 
 namespace {
 
@@ -189,13 +194,28 @@ TEST_F(BoardTest, BonusesGoToFilledCellsOnly) {
     }
 }
 
-// A level the content build ships, read through the repository the way the game reads it.
-TEST(ShippedLevels, LoadIntoTheBoard) {
+// The source grid of a shipped level: its rows of '#' (filled) and '.' (empty).
+std::vector<std::string> sourceGrid(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.find_first_not_of("#.") == std::string::npos) {
+            rows.push_back(line);
+        }
+    }
+    return rows;
+}
+
+// Every level the content build ships, read through the repository the way the game reads it (the
+// packed packs through their LZO files), loads into the board and holds its source picture.
+TEST(ShippedLevels, EveryLevelLoadsIntoTheBoardAsItsSourceGrid) {
     const char* variable = std::getenv("QUELMAR_BUILD_DIR");
+    const char* source = std::getenv("QUELMAR_SOURCE_DIR");
     const fs::path build = fs::absolute(variable != nullptr ? variable : ".");
-    if (!fs::is_directory(build / "Resources" / "pack01")) {
+    if (!fs::is_directory(build / "Resources" / "pack01") || source == nullptr) {
         GTEST_SKIP() << "no built Resources folder";
     }
+    const fs::path packSources = fs::path(source) / "assets" / "levels" / "packs";
     const fs::path previous = fs::current_path();
     // The engine's paths: the build folder's Resources folder becomes the working directory.
     os::setCurrentFolder(fs::canonical(build).string());
@@ -204,44 +224,53 @@ TEST(ShippedLevels, LoadIntoTheBoard) {
         os::setCurrentFolder(fs::canonical(build).string());
         QEL::initPaths(paths);
     }
+    int levels = 0;
     {
         QEL::JC_REPOSITORY repository;
-        ASSERT_EQ(repository.load("pack01"), 1);
-        const QEL::JC_REPOSITORY_GROUP* pack = repository.findGroup("pack01");
-        ASSERT_NE(pack, nullptr);
-        int levels = 0;
-        for (const auto& [name, descriptor] : pack->entries) {
-            if (name.size() < 4 || name.substr(name.size() - 4) != ".xml" || name == "pages.xml") {
-                continue;
+        for (const std::string& packName : os::listFolders(packSources.string())) {
+            SCOPED_TRACE(packName);
+            ASSERT_EQ(repository.load(packName.c_str()), 1);
+            for (const std::string& file : os::listFiles((packSources / packName).string())) {
+                if (file == "pack.txt" || fs::path(file).extension() != ".txt") {
+                    continue;
+                }
+                const std::string levelName = packName + " " + fs::path(file).stem().string() + ".xml";
+                SCOPED_TRACE(levelName);
+                QEL::JS_RESOURCE* descriptor = repository.find(levelName);
+                ASSERT_NE(descriptor, nullptr);
+                pugi::xml_document* document = descriptor->getXml();
+                ASSERT_NE(document, nullptr);
+                const pugi::xml_node root = document->first_child();
+                gcBoardSettings settings;
+                QEL::gEventManager events;
+                gcProcess board(settings, events);
+                ASSERT_TRUE(settings.load(root.child("settings")));
+                ASSERT_TRUE(board.loadLevel(root.child("gElements")));
+
+                const std::vector<std::string> grid = sourceGrid(packSources / packName / file);
+                ASSERT_EQ(settings.rows, static_cast<std::int32_t>(grid.size()));
+                ASSERT_EQ(settings.columns, static_cast<std::int32_t>(grid.front().size()));
+                for (std::int32_t row = 0; row < settings.rows; ++row) {
+                    std::string cells;
+                    for (std::int32_t column = 0; column < settings.columns; ++column) {
+                        cells += board.cellAt(column, row)->type == GEElement::FILLED ? '#' : '.';
+                    }
+                    EXPECT_EQ(cells, grid[static_cast<std::size_t>(row)]) << "row " << row;
+                }
+                // The board stays on the 1024 x 768 screen, and every cell inside its frame.
+                EXPECT_GE(settings.frameLeft, 0.0f);
+                EXPECT_LE(settings.frameLeft + static_cast<float>(settings.boardWidth), 1024.0f);
+                EXPECT_GE(settings.frameTop, 0.0f);
+                EXPECT_LE(settings.frameTop + static_cast<float>(settings.boardHeight), 768.0f);
+                const gcElement* last = board.cells(gcProcess::ALL).back();
+                EXPECT_LE(last->left + static_cast<float>(last->width),
+                          settings.frameLeft + static_cast<float>(settings.boardWidth));
+                ++levels;
             }
-            SCOPED_TRACE(name);
-            pugi::xml_document* document = descriptor->getXml();
-            ASSERT_NE(document, nullptr);
-            const pugi::xml_node root = document->first_child();
-            gcBoardSettings settings;
-            QEL::gEventManager events;
-            gcProcess board(settings, events);
-            if (!root.child("gElements")) {
-                continue;  // the pack's own card
-            }
-            ASSERT_TRUE(settings.load(root.child("settings")));
-            ASSERT_TRUE(board.loadLevel(root.child("gElements")));
-            EXPECT_EQ(board.cells(gcProcess::ALL).size(), static_cast<std::size_t>(settings.columns * settings.rows));
-            EXPECT_FALSE(board.cells(gcProcess::SOLUTION).empty());
-            EXPECT_GT(settings.boardWidth, 0);
-            // The board stays on the 1024 x 768 screen.
-            EXPECT_GE(settings.frameLeft, 0.0f);
-            EXPECT_LE(settings.frameLeft + static_cast<float>(settings.boardWidth), 1024.0f);
-            EXPECT_GE(settings.frameTop, 0.0f);
-            EXPECT_LE(settings.frameTop + static_cast<float>(settings.boardHeight), 768.0f);
-            // Every cell lies inside the frame.
-            const gcElement* last = board.cells(gcProcess::ALL).back();
-            EXPECT_LE(last->left + static_cast<float>(last->width), settings.frameLeft + static_cast<float>(settings.boardWidth));
-            ++levels;
         }
-        EXPECT_GE(levels, 10);
     }
     os::setCurrentFolder(previous.string());
+    EXPECT_GE(levels, 63);  // five packs of twelve and the tutorial's three
 }
 
 }  // namespace
