@@ -31,6 +31,8 @@ protected:
         if (!fs::is_regular_file(build_ / "Resources" / "data" / "share" / "main" / "gameplay" / "gameplay.xml")) {
             GTEST_SKIP() << "no built Resources folder";
         }
+        // The engine's settings record clears the engine objects when it is first made: make it now.
+        QEL::appSettings();
         previous_ = fs::current_path();
         const std::string folder = fs::canonical(build_).string();
         os::setCurrentFolder(folder);

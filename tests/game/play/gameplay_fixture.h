@@ -253,6 +253,8 @@ protected:
         game = FakeGame();
         edition = JCPropertyMap();
         gameplayMap = JCPropertyMap();
+        // The engine's settings record clears the engine objects when it is first made: make it now.
+        QEL::appSettings();
         repository = std::make_unique<QEL::JC_REPOSITORY>();
         previous_ = std::filesystem::current_path();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
