@@ -217,6 +217,17 @@ TEST_F(ShippedGameplay, ALevelLoadsPlaysARunAndDraws) {
     const QEL::JS_VECTOR2 crossed = settings.cellCentre(emptyColumn, from.row + 1);
     const Rgb cross = at(crossed.x, crossed.y);
     EXPECT_GT(cross.r, cross.b + 60) << "a vermilion cross";
+
+    // The screen's own textures go back with its resources: the background and the hint.
+    const QEL::JS_RESOURCE* background = repository_.find("data/share/image/backgrounds paper_01.png");
+    const QEL::JS_RESOURCE* hint = repository_.find(gameplay_->hintAnimation().textureName());
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(background->useCount, 1);
+    EXPECT_EQ(hint->useCount, 1);
+    gameplay_->releaseResources();
+    EXPECT_EQ(background->useCount, 0);
+    EXPECT_EQ(hint->useCount, 0);
+    EXPECT_FALSE(gameplay_->background().hasTexture());
 }
 
 }  // namespace
