@@ -293,6 +293,14 @@ TEST_F(Scoring, AHintInFlightEndsWithItsLevel) {
     tick(120);
     EXPECT_EQ(fixture::openedRows(gameplay->board(), gameplay->settings()), (std::vector<std::string>{"....."}));
     EXPECT_EQ(player.statistics.count("hint_use"), 0u);
+    // No closed filled cell that is unlocked: the hint does nothing and costs nothing.
+    gameplay->runCommand("process::is_block::true");
+    ends.take();
+    gameplay->useHint();
+    EXPECT_TRUE(ends.take().empty());
+    EXPECT_TRUE(gameplay->effects().empty());
+    EXPECT_FALSE(gameplay->isInputBlocked());
+    EXPECT_EQ(gameplay->result().hints, 2);
 }
 
 TEST_F(Scoring, AHintLandingAfterTheEndKeepsInputBlocked) {
