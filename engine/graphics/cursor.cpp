@@ -7,10 +7,8 @@
 
 bool JCCursor::load(const std::string& resourceName) {
     QEL::JC_REPOSITORY* repository = QEL::gEngineObjects.repository;
-    QEL::JS_RESOURCE* resource = repository != nullptr ? repository->find(resourceName) : nullptr;
-    pugi::xml_document* document = resource != nullptr ? resource->getXml() : nullptr;
+    pugi::xml_document* document = repository != nullptr ? repository->acquireXml(resourceName) : nullptr;
     if (document == nullptr) return false;
-    ++resource->useCount;
     const std::string textureName = document->document_element().child("file").child_value();
     if (sprite_ == nullptr) {
         sprite_ = std::make_unique<QEL::G_SPRITE>(textureName);
@@ -18,7 +16,7 @@ bool JCCursor::load(const std::string& resourceName) {
         sprite_->setTextureName(textureName);
     }
     sprite_->setHotSpot(0.0f, 0.0f, QEL::HS_UL);
-    --resource->useCount;
+    repository->releaseXmlByHandle(document);
     return true;
 }
 

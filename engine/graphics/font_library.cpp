@@ -8,13 +8,11 @@
 
 bool JCFontLibrary::load(const std::string& resourceName) {
     QEL::JC_REPOSITORY* repository = QEL::gEngineObjects.repository;
-    QEL::JS_RESOURCE* resource = repository != nullptr ? repository->find(resourceName) : nullptr;
-    pugi::xml_document* document = resource != nullptr ? resource->getXml() : nullptr;
+    pugi::xml_document* document = repository != nullptr ? repository->acquireXml(resourceName) : nullptr;
     if (document == nullptr) return false;
-    ++resource->useCount;
     const pugi::xml_node fonts = document->child("fonts");
     if (fonts) loadFont(fonts);
-    --resource->useCount;
+    repository->releaseXmlByHandle(document);
     return static_cast<bool>(fonts);
 }
 

@@ -8,10 +8,8 @@
 
 void JCLeaderboardIds::load(const std::string& resourceName) {
     QEL::JC_REPOSITORY* repository = QEL::gEngineObjects.repository;
-    QEL::JS_RESOURCE* resource = repository != nullptr ? repository->find(resourceName) : nullptr;
-    pugi::xml_document* document = resource != nullptr ? resource->getXml() : nullptr;
+    pugi::xml_document* document = repository != nullptr ? repository->acquireXml(resourceName) : nullptr;
     if (document == nullptr) QEL::fatalLoadError(resourceName);
-    ++resource->useCount;
     for (const pugi::xml_node entry : document->document_element().children()) {
         const pugi::xml_attribute name = entry.attribute("name");
         const pugi::xml_attribute id = entry.attribute("leaderboard_id");

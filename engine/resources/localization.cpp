@@ -29,10 +29,7 @@ pugi::xml_document* JCLocalization::select(const std::string& requested) {
     }
     if (strings_ == nullptr && repository != nullptr) {
         // No strings.xml anywhere leaves no document; the caller reports it.
-        if (QEL::JS_RESOURCE* resource = repository->findByName("strings.xml")) {
-            strings_ = resource->getXml();
-            if (strings_ != nullptr) ++resource->useCount;
-        }
+        strings_ = repository->acquireXml("strings.xml");
     }
     return strings_;
 }

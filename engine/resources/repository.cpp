@@ -417,6 +417,16 @@ bool JC_REPOSITORY::releaseByHandle(const void* data) {
     return descriptor->useCount < 1;
 }
 
+pugi::xml_document* JC_REPOSITORY::acquireXml(const std::string& name) {
+    const RepositoryGuard guard(repositoryLock());
+    JS_RESOURCE* resource = find(name);
+    pugi::xml_document* document = resource != nullptr ? resource->getXml() : nullptr;
+    if (document != nullptr) {
+        ++resource->useCount;
+    }
+    return document;
+}
+
 bool JC_REPOSITORY::releaseXmlByHandle(pugi::xml_document* document) {
     return releaseByHandle(document);
 }

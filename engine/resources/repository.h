@@ -128,6 +128,11 @@ public:
     // The first descriptor whose data are the pointer (main repository first); null for null.
     JS_RESOURCE* findByHandle(const void* data) const;
 
+    // The parsed document of the resource, taken by one more user (its use count raised); null, and
+    // nothing held, when the name finds nothing or the document does not parse. Give it back with
+    // releaseXmlByHandle.
+    pugi::xml_document* acquireXml(const std::string& name);
+
     // Lowers the use count of the descriptor holding the data: true when it fell below 1, false
     // when no descriptor holds them (or for the renderer's default texture).
     bool releaseXmlByHandle(pugi::xml_document* document);

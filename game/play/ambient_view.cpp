@@ -426,15 +426,13 @@ bool gcAmbientView::load(const JCPropertyMap& gameplay, const JCFontLibrary::Fon
     static const std::string kCaption = "gameplay.ambient";
     const JCProperty* name = gameplay.find("ambient");
     QEL::JC_REPOSITORY* repository = QEL::gEngineObjects.repository;
-    QEL::JS_RESOURCE* resource =
-        name != nullptr && repository != nullptr ? repository->find(name->text()) : nullptr;
-    pugi::xml_document* document = resource != nullptr ? resource->getXml() : nullptr;
+    pugi::xml_document* document =
+        name != nullptr && repository != nullptr ? repository->acquireXml(name->text()) : nullptr;
     if (document == nullptr) {
         QEL::fatalLoadError(kCaption);
     }
-    ++resource->useCount;
     const bool loaded = loadElement(document->document_element(), fonts);
-    --resource->useCount;
+    repository->releaseXmlByHandle(document);
     return loaded;
 }
 

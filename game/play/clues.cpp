@@ -13,13 +13,11 @@ gcClues::gcClues(QEL::gEventManager& events, const JCPropertyMap* gameplay, cons
 bool gcClues::loadNumbers(const gcBoardSettings& settings) {
     const JCProperty* name = gameplay_ != nullptr ? gameplay_->find("numbers") : nullptr;
     QEL::JC_REPOSITORY* repository = QEL::gEngineObjects.repository;
-    QEL::JS_RESOURCE* resource =
-        name != nullptr && repository != nullptr ? repository->find(name->text()) : nullptr;
-    pugi::xml_document* document = resource != nullptr ? resource->getXml() : nullptr;
+    pugi::xml_document* document =
+        name != nullptr && repository != nullptr ? repository->acquireXml(name->text()) : nullptr;
     if (document == nullptr) {
         QEL::fatalLoadError("gameplay.numbers");
     }
-    ++resource->useCount;
     const bool read = readNumbers(document->document_element(), settings);
     repository->releaseXmlByHandle(document);
     return read;

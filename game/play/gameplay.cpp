@@ -4,13 +4,11 @@
 #include "engine/core/fatal_error.h"
 #include "engine/core/property_map.h"
 #include "engine/core/text.h"
-#include "engine/os/lock.h"
 #include "engine/platform/input.h"
 #include "engine/resources/repository.h"
 
 #include <pugixml.hpp>
 
-#include <mutex>
 #include <utility>
 
 namespace {
@@ -40,13 +38,7 @@ pugi::xml_document* takeDocument(const std::string& name) {
     if (repository == nullptr || name.empty()) {
         return nullptr;
     }
-    std::lock_guard<os::RecursiveLock> hold(QEL::repositoryLock());
-    QEL::JS_RESOURCE* resource = repository->find(name);
-    pugi::xml_document* document = resource != nullptr ? resource->getXml() : nullptr;
-    if (document != nullptr) {
-        ++resource->useCount;
-    }
-    return document;
+    return repository->acquireXml(name);
 }
 
 std::int32_t attributeInt(const pugi::xml_node& node, const char* name) {

@@ -183,6 +183,26 @@ TEST_F(RepositoryTest, MalformedOrMissingXmlGivesNull) {
     }
 }
 
+TEST_F(RepositoryTest, AcquiredDocumentsHoldOneUseUntilGivenBack) {
+    write("doc.xml", "<d/>");
+    write("bad.xml", "<root><open></root>");
+    ASSERT_EQ(repository.load(""), 1);
+
+    pugi::xml_document* document = repository.acquireXml("doc.xml");
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document, repository.find("doc.xml")->getXml());
+    EXPECT_EQ(repository.find("doc.xml")->useCount, 1);
+    repository.collect();
+    EXPECT_TRUE(repository.find("doc.xml")->loaded);  // held: not freed
+    EXPECT_TRUE(repository.releaseXmlByHandle(document));
+    repository.collect();
+    EXPECT_FALSE(repository.find("doc.xml")->loaded);
+
+    EXPECT_EQ(repository.acquireXml("bad.xml"), nullptr);
+    EXPECT_EQ(repository.find("bad.xml")->useCount, 0);  // nothing held for a failed document
+    EXPECT_EQ(repository.acquireXml("missing.xml"), nullptr);
+}
+
 TEST_F(RepositoryTest, XmlFromPackedFilesAndZipEntries) {
     write("data/packed.xml", test::packLzo("<packed n='2'/>"));
     ASSERT_TRUE(test::writeZip(resources() / "arch", {{"entry.xml", "<entry n='3'/>"}}));
