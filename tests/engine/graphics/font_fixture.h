@@ -10,6 +10,7 @@
 #include "engine/platform/renderer.h"
 #include "engine/resources/repository.h"
 #include "engine/resources/resource_files.h"
+#include "support/built_resources.h"
 #include "support/recording_gpu_device.h"
 
 #include <gtest/gtest.h>
@@ -42,16 +43,6 @@ inline const char* kFontXml = R"(<?xml version="1.0"?>
   </kernings>
 </font>
 )";
-
-// Makes the folder's Resources folder the engine's (and the working directory).
-inline void usePathsOf(const fs::path& folder) {
-    os::setCurrentFolder(folder.string());
-    QEL::JS_ENGINE_PATHS& paths = QEL::enginePaths();  // built here on first use
-    if (paths.startDirectory != folder.string() + "/") {
-        os::setCurrentFolder(folder.string());
-        QEL::initPaths(paths);
-    }
-}
 
 class FontResources : public ::testing::Test {
 protected:
@@ -90,7 +81,7 @@ protected:
 
         ASSERT_EQ(renderer.start(nullptr, 0.1f, 0.0f), 1);
         previousFolder = fs::current_path();
-        usePathsOf(root);
+        test::usePathsOf(root);
         ASSERT_EQ(repository.load("data/share/font"), 1);
         ASSERT_EQ(repository.load("data/share/main/other"), 1);
         QEL::gEngineObjects.repository = &repository;

@@ -15,14 +15,11 @@
 #include "engine/resources/string_table.h"
 #include "game/play/ambient_view.h"
 #include "game/play/bonus_effect.h"
+#include "support/built_resources.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* kLevel = "pack01 12_fuji.xml";  // 20 x 15, the largest board
 
@@ -36,18 +33,8 @@ class ShippedAmbient : public fixture::BoardTest {
 protected:
     void SetUp() override {
         BoardTest::SetUp();
-        const char* variable = std::getenv("QUELMAR_BUILD_DIR");
-        build_ = fs::absolute(variable != nullptr ? variable : ".");
-        if (!fs::is_directory(build_ / "Resources" / "pack01")) {
-            GTEST_SKIP() << "no built Resources folder";
-        }
-        previous_ = fs::current_path();
-        const std::string folder = fs::canonical(build_).string();
-        os::setCurrentFolder(folder);
-        QEL::JS_ENGINE_PATHS& paths = QEL::enginePaths();
-        if (paths.startDirectory != folder + "/") {
-            os::setCurrentFolder(folder);
-            QEL::initPaths(paths);
+        if (!built_.enter("pack01")) {
+            GTEST_SKIP() << test::BuiltResources::kMissing;
         }
         window_ = os::Window::create("frame view", 1024, 768, false);
         ASSERT_NE(window_, nullptr) << os::lastError();
@@ -99,9 +86,7 @@ protected:
         QEL::gEngineCallbacks.renderer = nullptr;
         renderer_.reset();
         window_.reset();
-        if (!previous_.empty()) {
-            os::setCurrentFolder(previous_.string());
-        }
+        built_.leave();
         BoardTest::TearDown();
     }
 
@@ -115,8 +100,7 @@ protected:
         return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
     }
 
-    fs::path build_;
-    fs::path previous_;
+    test::BuiltResources built_;
     std::unique_ptr<os::Window> window_;
     std::unique_ptr<QEL::JC_RENDERER> renderer_;
     QEL::JC_REPOSITORY repository_;
@@ -240,7 +224,7 @@ TEST_F(ShippedAmbient, FrameAroundTheLargestLevelIsDrawnForALook) {
     image.width = 1024;
     image.height = 768;
     image.rgba = pixels_;
-    EXPECT_TRUE(os::writePng((build_ / "ambient_frame.png").string(), image));
+    EXPECT_TRUE(os::writePng((built_.folder() / "ambient_frame.png").string(), image));
 
     // A shown error mark is vermilion around its slot's centre; the score is printed in ink.
     const QEL::JS_VECTOR2 slot = view_.errorPanel.slotPosition(0);

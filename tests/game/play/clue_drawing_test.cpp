@@ -13,10 +13,10 @@
 #include "engine/resources/repository.h"
 #include "engine/resources/resource_files.h"
 #include "game/play/clues.h"
+#include "support/built_resources.h"
 #include "support/recording_gpu_device.h"
 
 #include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -27,11 +27,6 @@ namespace fs = std::filesystem;
 constexpr const char* kNumbers = "data/share/main/gameplay numbers.xml";
 constexpr const char* kMark = "data/share/image/board clue_mark.png";
 
-fs::path buildFolder() {
-    const char* variable = std::getenv("QUELMAR_BUILD_DIR");
-    return fs::absolute(variable != nullptr ? variable : ".");
-}
-
 // The built Resources folder as the working folder, its groups in a repository, the puzzle
 // screen's animations and the fonts; the board owns a clue tracker with its panels.
 class ShippedClues : public ::testing::Test {
@@ -41,17 +36,8 @@ protected:
 
     void SetUp() override {
         QEL::gEngineCallbacks.frameTime = 1.0f / 60.0f;
-        const fs::path build = buildFolder();
-        if (!fs::is_directory(build / "Resources" / "pack01")) {
-            GTEST_SKIP() << "no built Resources folder";
-        }
-        previous_ = fs::current_path();
-        const std::string folder = fs::canonical(build).string();
-        os::setCurrentFolder(folder);
-        QEL::JS_ENGINE_PATHS& paths = QEL::enginePaths();
-        if (paths.startDirectory != folder + "/") {
-            os::setCurrentFolder(folder);
-            QEL::initPaths(paths);
+        if (!built_.enter("pack01")) {
+            GTEST_SKIP() << test::BuiltResources::kMissing;
         }
         if (realRenderer()) {
             window_ = os::Window::create("clue panels", 1024, 768, false);
@@ -95,9 +81,7 @@ protected:
         QEL::gEngineCallbacks.frameTime = 0.0f;
         renderer_.reset();
         window_.reset();
-        if (!previous_.empty()) {
-            os::setCurrentFolder(previous_.string());
-        }
+        built_.leave();
     }
 
     void loadLevel(const std::string& name) {
@@ -120,7 +104,7 @@ protected:
 
     std::int32_t useCount(const std::string& name) const { return repository_.find(name)->useCount; }
 
-    fs::path previous_;
+    test::BuiltResources built_;
     std::unique_ptr<os::Window> window_;
     std::unique_ptr<QEL::JC_RENDERER> renderer_;
     QEL::JC_REPOSITORY repository_;
@@ -271,7 +255,7 @@ TEST_F(ShippedCluesOnScreen, DrawsTheCluePanelsOfALevel) {
     image.rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
     ASSERT_TRUE(renderer_->device()->readPixels(0, 0, width, height, image.rgba.data()));
     renderer_->endFrame();
-    const fs::path path = buildFolder() / "clue_panels.png";
+    const fs::path path = test::buildFolder() / "clue_panels.png";
     EXPECT_TRUE(os::writePng(path.string(), image)) << path;
 
     // Dark ink around each number of the first row's panel (the unsatisfied colour is near black),

@@ -11,8 +11,8 @@
 #include "engine/os/image.h"
 #include "engine/os/window.h"
 #include "engine/platform/renderer.h"
+#include "support/built_resources.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -26,21 +26,12 @@ struct Rgb {
 class ShippedGameplay : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* variable = std::getenv("QUELMAR_BUILD_DIR");
-        build_ = fs::absolute(variable != nullptr ? variable : ".");
-        if (!fs::is_regular_file(build_ / "Resources" / "data" / "share" / "main" / "gameplay" / "gameplay.xml")) {
-            GTEST_SKIP() << "no built Resources folder";
+        if (!test::BuiltResources::has("data/share/main/gameplay/gameplay.xml")) {
+            GTEST_SKIP() << test::BuiltResources::kMissing;
         }
         // The engine's settings record clears the engine objects when it is first made: make it now.
         QEL::appSettings();
-        previous_ = fs::current_path();
-        const std::string folder = fs::canonical(build_).string();
-        os::setCurrentFolder(folder);
-        QEL::JS_ENGINE_PATHS& paths = QEL::enginePaths();
-        if (paths.startDirectory != folder + "/") {
-            os::setCurrentFolder(folder);
-            QEL::initPaths(paths);
-        }
+        ASSERT_TRUE(built_.enter("data/share/main/gameplay/gameplay.xml"));
         window_ = os::Window::create("puzzle screen", 1024, 768, false);
         ASSERT_NE(window_, nullptr) << os::lastError();
         renderer_ = std::make_unique<QEL::JC_RENDERER>();
@@ -85,9 +76,7 @@ protected:
         QEL::gEngineCallbacks.frameTime = 0.0f;
         renderer_.reset();
         window_.reset();
-        if (!previous_.empty()) {
-            os::setCurrentFolder(previous_.string());
-        }
+        built_.leave();
     }
 
     void pointAt(std::int32_t column, std::int32_t row) {
@@ -119,8 +108,7 @@ protected:
         return {pixels_.rgba[i], pixels_.rgba[i + 1], pixels_.rgba[i + 2]};
     }
 
-    fs::path build_;
-    fs::path previous_;
+    test::BuiltResources built_;
     std::unique_ptr<os::Window> window_;
     std::unique_ptr<QEL::JC_RENDERER> renderer_;
     QEL::JC_INPUT input_;
@@ -203,7 +191,7 @@ TEST_F(ShippedGameplay, ALevelLoadsPlaysARunAndDraws) {
     tick(12);
 
     drawFrame();
-    const fs::path picture = build_ / "gameplay_frame.png";
+    const fs::path picture = built_.folder() / "gameplay_frame.png";
     ASSERT_TRUE(os::writePng(picture.string(), pixels_)) << picture;
 
     // The paper shows outside the board; an opened filled cell is dark ink at its centre; a closed

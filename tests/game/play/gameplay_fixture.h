@@ -12,6 +12,7 @@
 #include "engine/resources/repository.h"
 #include "engine/resources/resource_files.h"
 #include "game/play/gameplay.h"
+#include "support/built_resources.h"
 
 #include <unistd.h>
 
@@ -263,12 +264,7 @@ protected:
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "Resources" / "gp");
         root_ = std::filesystem::canonical(root_);
-        os::setCurrentFolder(root_.string());
-        QEL::JS_ENGINE_PATHS& paths = QEL::enginePaths();
-        if (paths.startDirectory != root_.string() + "/") {
-            os::setCurrentFolder(root_.string());
-            QEL::initPaths(paths);
-        }
+        test::usePathsOf(root_);
         QEL::gEngineObjects.repository = repository.get();
         QEL::gEngineCallbacks.frameTime = 1.0f / 60.0f;
         write("settings.xml", R"(<settings sunime_one="10" sunime_bonus="50" max_hints="4"/>)");
