@@ -14,6 +14,7 @@
 #include "engine/resources/resource_files.h"
 #include "game/play/clues.h"
 #include "support/built_resources.h"
+#include "support/offscreen_renderer.h"
 #include "support/recording_gpu_device.h"
 
 #include <array>
@@ -40,12 +41,11 @@ protected:
             GTEST_SKIP() << test::BuiltResources::kMissing;
         }
         if (realRenderer()) {
-            window_ = os::Window::create("clue panels", 1024, 768, false);
-            ASSERT_NE(window_, nullptr) << os::lastError();
-            renderer_ = std::make_unique<QEL::JC_RENDERER>();
-            ASSERT_EQ(renderer_->start(window_->nativeHandle(), 0.1f, 0.0f), 1);
+            ASSERT_NO_FATAL_FAILURE(screen_.open("clue panels", 1024, 768));
+            renderer_ = screen_.renderer();
         } else {
-            renderer_ = std::make_unique<QEL::JC_RENDERER>(test::RecordingGpuDevice::factory());
+            recording_ = std::make_unique<QEL::JC_RENDERER>(test::RecordingGpuDevice::factory());
+            renderer_ = recording_.get();
             ASSERT_EQ(renderer_->start(nullptr, 0.1f, 0.0f), 1);
         }
         for (const char* group : {"pack01", "pack02", "data/share/image/board", "data/share/image/backgrounds",
@@ -53,7 +53,7 @@ protected:
             ASSERT_EQ(repository_.load(group), 1) << group;
         }
         QEL::gEngineObjects.repository = &repository_;
-        QEL::gEngineCallbacks.renderer = renderer_.get();
+        QEL::gEngineCallbacks.renderer = renderer_;
 
         pugi::xml_document* effects = repository_.find("data/share/main/gameplay effects.xml")->getXml();
         ASSERT_NE(effects, nullptr);
@@ -79,8 +79,8 @@ protected:
         QEL::gEngineObjects.repository = nullptr;
         QEL::gEngineCallbacks.renderer = nullptr;
         QEL::gEngineCallbacks.frameTime = 0.0f;
-        renderer_.reset();
-        window_.reset();
+        recording_.reset();
+        screen_.close();
         built_.leave();
     }
 
@@ -105,8 +105,9 @@ protected:
     std::int32_t useCount(const std::string& name) const { return repository_.find(name)->useCount; }
 
     test::BuiltResources built_;
-    std::unique_ptr<os::Window> window_;
-    std::unique_ptr<QEL::JC_RENDERER> renderer_;
+    test::OffscreenRenderer screen_;                   // the real renderer
+    std::unique_ptr<QEL::JC_RENDERER> recording_;  // or the one on a recording device
+    QEL::JC_RENDERER* renderer_ = nullptr;
     QEL::JC_REPOSITORY repository_;
     JCFontLibrary fonts_;
     JCPropertyMap gameplay_;
@@ -243,18 +244,14 @@ TEST_F(ShippedCluesOnScreen, DrawsTheCluePanelsOfALevel) {
         }
     }
     board_->draw();
-    renderer_->flush();
     std::int32_t width = 0;
     std::int32_t height = 0;
     renderer_->device()->drawableSize(width, height);
     ASSERT_EQ(width, 1024);
     ASSERT_EQ(height, 768);
-    os::Image image;
-    image.width = width;
-    image.height = height;
-    image.rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
-    ASSERT_TRUE(renderer_->device()->readPixels(0, 0, width, height, image.rgba.data()));
+    ASSERT_NO_FATAL_FAILURE(screen_.capture());
     renderer_->endFrame();
+    const os::Image image = screen_.image();
     const fs::path path = test::buildFolder() / "clue_panels.png";
     EXPECT_TRUE(os::writePng(path.string(), image)) << path;
 

@@ -12,6 +12,7 @@
 #include "engine/os/window.h"
 #include "engine/platform/renderer.h"
 #include "support/built_resources.h"
+#include "support/offscreen_renderer.h"
 
 #include <filesystem>
 
@@ -19,9 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-};
+using test::Rgb;
 
 class ShippedGameplay : public ::testing::Test {
 protected:
@@ -32,11 +31,9 @@ protected:
         // The engine's settings record clears the engine objects when it is first made: make it now.
         QEL::appSettings();
         ASSERT_TRUE(built_.enter("data/share/main/gameplay/gameplay.xml"));
-        window_ = os::Window::create("puzzle screen", 1024, 768, false);
-        ASSERT_NE(window_, nullptr) << os::lastError();
-        renderer_ = std::make_unique<QEL::JC_RENDERER>();
-        ASSERT_EQ(renderer_->start(window_->nativeHandle(), 0.1f, 0.0f), 1);
-        QEL::gEngineCallbacks.renderer = renderer_.get();
+        ASSERT_NO_FATAL_FAILURE(screen_.open("puzzle screen", 1024, 768));
+        renderer_ = screen_.renderer();
+        QEL::gEngineCallbacks.renderer = renderer_;
         QEL::gEngineObjects.repository = &repository_;
         QEL::gEngineCallbacks.frameTime = 1.0f / 60.0f;
         for (const char* group : {"pack01", "pack01/main", "data/share/image/board", "data/share/image/backgrounds",
@@ -74,8 +71,7 @@ protected:
         QEL::gEngineObjects.repository = nullptr;
         QEL::gEngineCallbacks.renderer = nullptr;
         QEL::gEngineCallbacks.frameTime = 0.0f;
-        renderer_.reset();
-        window_.reset();
+        screen_.close();
         built_.leave();
     }
 
@@ -95,22 +91,15 @@ protected:
     void drawFrame() {
         ASSERT_EQ(renderer_->beginFrame(), 1);
         gameplay_->draw();
-        renderer_->flush();
-        pixels_.width = 1024;
-        pixels_.height = 768;
-        pixels_.rgba.assign(1024 * 768 * 4, 0);
-        ASSERT_TRUE(renderer_->device()->readPixels(0, 0, 1024, 768, pixels_.rgba.data()));
+        ASSERT_NO_FATAL_FAILURE(screen_.capture());
         renderer_->endFrame();
     }
 
-    Rgb at(float x, float y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * 1024 + static_cast<std::size_t>(x)) * 4;
-        return {pixels_.rgba[i], pixels_.rgba[i + 1], pixels_.rgba[i + 2]};
-    }
+    Rgb at(float x, float y) const { return screen_.at(static_cast<int>(x), static_cast<int>(y)); }
 
     test::BuiltResources built_;
-    std::unique_ptr<os::Window> window_;
-    std::unique_ptr<QEL::JC_RENDERER> renderer_;
+    test::OffscreenRenderer screen_;
+    QEL::JC_RENDERER* renderer_ = nullptr;
     QEL::JC_INPUT input_;
     QEL::JC_REPOSITORY repository_;
     QEL::gEventManager events_;
@@ -121,7 +110,6 @@ protected:
     fixture::FakeProgress progress_;
     fixture::FakeScreens screens_;
     std::unique_ptr<gcGameplay> gameplay_;
-    os::Image pixels_;
     bool ready_ = false;
 };
 
@@ -192,7 +180,7 @@ TEST_F(ShippedGameplay, ALevelLoadsPlaysARunAndDraws) {
 
     drawFrame();
     const fs::path picture = built_.folder() / "gameplay_frame.png";
-    ASSERT_TRUE(os::writePng(picture.string(), pixels_)) << picture;
+    ASSERT_TRUE(os::writePng(picture.string(), screen_.image())) << picture;
 
     // The paper shows outside the board; an opened filled cell is dark ink at its centre; a closed
     // cell shows the paper.
