@@ -210,7 +210,7 @@ struct FakeControls : gcGameplayControls {
 };
 
 // Counts the controller's plain events (4 to 11) and remembers the text of 11.
-class PlainEvents : public QEL::gListener {
+class PlainEvents : public QEL::gListener, public test::RecordedEntries {
 public:
     explicit PlainEvents(QEL::gEventManager& events) {
         listen<4>();
@@ -223,13 +223,6 @@ public:
         addHandler(11, Closure<void(std::string)>::member<&PlainEvents::onText>(this));
         events.addListener(this);
     }
-    std::vector<std::string> take() {
-        std::vector<std::string> taken;
-        taken.swap(entries);
-        return taken;
-    }
-    std::vector<std::string> entries;
-
 private:
     template <int Id>
     void listen() {

@@ -14,7 +14,7 @@ namespace {
 using fixture::GameplayTest;
 
 // Listens to 5, 6, 23 and 24 (the level's end, the finish window, a hint started and used).
-class EndEvents : public QEL::gListener {
+class EndEvents : public QEL::gListener, public test::RecordedEntries {
 public:
     explicit EndEvents(QEL::gEventManager& events) {
         addHandler(5, Closure<void()>::member<&EndEvents::heard<5>>(this));
@@ -23,13 +23,6 @@ public:
         addHandler(24, Closure<void()>::member<&EndEvents::heard<24>>(this));
         events.addListener(this);
     }
-    std::vector<std::string> take() {
-        std::vector<std::string> taken;
-        taken.swap(entries);
-        return taken;
-    }
-    std::vector<std::string> entries;
-
 private:
     template <int Id>
     void heard() {
