@@ -12,6 +12,7 @@
 #include "engine/resources/resource_files.h"
 #include "support/built_resources.h"
 #include "support/recording_gpu_device.h"
+#include "support/test_images.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -101,12 +102,8 @@ protected:
     }
 
     void picture(const std::string& path, int width, int height) {
-        os::Image image;
-        image.width = width;
-        image.height = height;
-        image.rgba.assign(static_cast<std::size_t>(width * height * 4), 0xFF);
         fs::create_directories((root / "Resources" / path).parent_path());
-        ASSERT_TRUE(os::writePng((root / "Resources" / path).string(), image));
+        ASSERT_TRUE(os::writePng((root / "Resources" / path).string(), test::filledImage(width, height, 0xFF)));
     }
 
     fs::path root;

@@ -9,6 +9,7 @@
 #include "engine/platform/renderer.h"
 #include "font_fixture.h"
 #include "support/offscreen_renderer.h"
+#include "support/test_images.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -43,10 +44,7 @@ protected:
     // white, everything else transparent.
     const std::vector<std::uint8_t>& pageBytes() {
         if (!bytes.empty()) return bytes;
-        os::Image image;
-        image.width = 64;
-        image.height = 32;
-        image.rgba.assign(64 * 32 * 4, 0);
+        os::Image image = test::filledImage(64, 32, 0);
         auto fill = [&](int x0, int y0, int w, int h) {
             for (int y = y0; y < y0 + h; ++y) {
                 for (int x = x0; x < x0 + w; ++x) {

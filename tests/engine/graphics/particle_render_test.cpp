@@ -20,6 +20,7 @@
 #include "engine/resources/repository.h"
 #include "engine/resources/resource_files.h"
 #include "support/offscreen_renderer.h"
+#include "support/test_images.h"
 
 namespace {
 
@@ -36,11 +37,7 @@ protected:
                 ("quelmar_particles_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "fx");
-        os::Image white;
-        white.width = 8;
-        white.height = 8;
-        white.rgba.assign(8 * 8 * 4, 255);
-        ASSERT_TRUE(os::writePng((root_ / "fx" / "spark.png").string(), white));
+        ASSERT_TRUE(os::writePng((root_ / "fx" / "spark.png").string(), test::filledImage(8, 8, 255)));
         savedPaths_ = QEL::enginePaths();
         QEL::enginePaths().resourcesFolder = root_.string() + "/";
         ASSERT_EQ(repository_.load("fx"), 1);

@@ -16,6 +16,7 @@
 #include "engine/platform/renderer.h"
 #include "support/built_resources.h"
 #include "support/offscreen_renderer.h"
+#include "support/test_images.h"
 
 namespace {
 
@@ -29,14 +30,6 @@ constexpr std::uint32_t kGrey = 0x44;  // each channel of the clear colour
 using test::Rgb;
 
 const Rgb kClear{kGrey, kGrey, kGrey};
-
-std::vector<std::uint8_t> encodePng(int width, int height, const std::vector<std::uint8_t>& rgba) {
-    os::Image image;
-    image.width = width;
-    image.height = height;
-    image.rgba = rgba;
-    return os::encodePng(image);
-}
 
 class RendererPixels : public ::testing::Test {
 protected:
@@ -120,7 +113,7 @@ TEST_F(RendererPixels, NormalAndAdditiveBlending) {
 
 TEST_F(RendererPixels, RepeatAndClampSamplingAndTheDefaultTexture) {
     // Two texels: red, blue.
-    const std::vector<std::uint8_t> png = encodePng(2, 1, {255, 0, 0, 255, 0, 0, 255, 255});
+    const std::vector<std::uint8_t> png = os::encodePng(test::rgbaImage(2, 1, {255, 0, 0, 255, 0, 0, 255, 255}));
     JS_TEXTURE* texture = renderer->loadTextureFromMemory(png.data(), static_cast<std::uint32_t>(png.size()));
     ASSERT_NE(texture, renderer->defaultTexture());
     ASSERT_EQ(renderer->beginFrame(), 1);
@@ -167,7 +160,7 @@ TEST_F(RendererPixels, TexturesMadeOnAnotherThreadAreUploadedBeforeTheyAreDrawn)
         rgba.insert(rgba.end(), {static_cast<std::uint8_t>(i * 16), static_cast<std::uint8_t>(255 - i * 16),
                                  static_cast<std::uint8_t>(i * 5), 255});
     }
-    const std::vector<std::uint8_t> png = encodePng(4, 4, rgba);
+    const std::vector<std::uint8_t> png = os::encodePng(test::rgbaImage(4, 4, rgba));
     JS_TEXTURE* texture = nullptr;
     JS_TEXTURE* other = nullptr;
     std::thread loader([&] {
@@ -229,7 +222,7 @@ TEST_F(RendererPixels, LoaderThreadMakesTexturesWhileFramesAreDrawn) {
         for (int p = 0; p < 4; ++p) {
             rgba.insert(rgba.end(), {grey, grey, grey, 255});
         }
-        images.push_back(encodePng(2, 2, rgba));
+        images.push_back(os::encodePng(test::rgbaImage(2, 2, rgba)));
     }
     std::vector<JS_TEXTURE*> made(images.size(), nullptr);
     std::atomic<int> ready{0};
@@ -265,7 +258,7 @@ TEST_F(RendererPixels, LoaderThreadMakesTexturesWhileFramesAreDrawn) {
 }
 
 TEST_F(RendererPixels, TexturesSurviveALostAndResetDevice) {
-    const std::vector<std::uint8_t> png = encodePng(1, 1, {0, 200, 100, 255});
+    const std::vector<std::uint8_t> png = os::encodePng(test::rgbaImage(1, 1, {0, 200, 100, 255}));
     JS_TEXTURE* texture = renderer->loadTextureFromMemory(png.data(), static_cast<std::uint32_t>(png.size()));
     renderer->device()->setState(os::DeviceState::lost);
     EXPECT_EQ(renderer->beginFrame(), -1);
@@ -309,7 +302,7 @@ TEST_F(RendererPixels, SceneIsWrittenForALook) {
         checker.insert(checker.end(), {static_cast<std::uint8_t>(dark ? 40 : 220), static_cast<std::uint8_t>(dark ? 60 : 200),
                                        static_cast<std::uint8_t>(dark ? 120 : 90), 255});
     }
-    const std::vector<std::uint8_t> png = encodePng(8, 8, checker);
+    const std::vector<std::uint8_t> png = os::encodePng(test::rgbaImage(8, 8, checker));
     JS_TEXTURE* texture = renderer->loadTextureFromMemory(png.data(), static_cast<std::uint32_t>(png.size()));
 
     QEL::JC_QUAD tiled(texture, nullptr);
