@@ -282,10 +282,8 @@ protected:
         std::ofstream(root_ / "Resources" / "gp" / name, std::ios::binary) << text;
     }
 
-    // Registers the group and builds the controller with the fakes (the frame and the controls
-    // unless told otherwise), then reads the two set-up documents.
-    void build(bool withFrame = true, bool withControls = true) {
-        ASSERT_EQ(repository->load("gp"), 1);
+    // The controller's links to the test's events, maps and fakes.
+    gcGameplayLinks fakeLinks() {
         gcGameplayLinks links;
         links.events = &events;
         links.edition = &edition;
@@ -294,7 +292,14 @@ protected:
         links.progress = &progress;
         links.screens = &screens;
         links.game = &game;
-        gameplay = std::make_unique<gcGameplay>(links);
+        return links;
+    }
+
+    // Registers the group and builds the controller with the fakes (the frame and the controls
+    // unless told otherwise), then reads the two set-up documents.
+    void build(bool withFrame = true, bool withControls = true) {
+        ASSERT_EQ(repository->load("gp"), 1);
+        gameplay = std::make_unique<gcGameplay>(fakeLinks());
         if (withFrame) {
             auto owned = std::make_unique<FakeFrame>();
             frame = owned.get();

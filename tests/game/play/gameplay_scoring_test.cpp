@@ -54,15 +54,8 @@ protected:
     void buildScoring() {
         build();
         // The sounds are the test's: the controller is built again with them.
-        gcGameplayLinks links;
-        links.events = &events;
-        links.edition = &edition;
-        links.gameplay = &gameplayMap;
+        gcGameplayLinks links = fakeLinks();
         links.sounds = &sounds;
-        links.currentPlayer = [this]() -> gcGameplayPlayer* { return hasPlayer ? &player : nullptr; };
-        links.progress = &progress;
-        links.screens = &screens;
-        links.game = &game;
         gameplay.reset();
         gameplay = std::make_unique<gcGameplay>(links);
         auto ownedFrame = std::make_unique<fixture::FakeFrame>();
