@@ -47,9 +47,7 @@ protected:
         effects_ = repository_.find("data/share/main/gameplay effects.xml")->getXml();
         ASSERT_NE(effects_, nullptr);
         const pugi::xml_node root = effects_->document_element();
-        for (const pugi::xml_node& animation : root.child("animations").children()) {
-            settings.animation(animation.attribute("name").value()).load(animation);
-        }
+        fixture::loadAnimations(settings, root);
         ASSERT_TRUE(fonts_.load("data/share/font fonts.xml"));
         ASSERT_TRUE(settings.selectedStyle.load(root.child("font_selected"), &fonts_.fonts()));
         pugi::xml_document* strings = repository_.find("data/en strings.xml")->getXml();

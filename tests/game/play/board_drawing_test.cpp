@@ -40,9 +40,7 @@ protected:
         // The puzzle screen's set-up: the animations and the counter's style of the effects document.
         pugi::xml_document* effects = repository_.find("data/share/main/gameplay effects.xml")->getXml();
         ASSERT_NE(effects, nullptr);
-        for (const pugi::xml_node& animation : effects->first_child().child("animations").children()) {
-            settings.animation(animation.attribute("name").value()).load(animation);
-        }
+        fixture::loadAnimations(settings, effects->first_child());
         ASSERT_TRUE(fonts_.load("data/share/font fonts.xml"));
         ASSERT_TRUE(settings.selectedStyle.load(effects->first_child().child("font_selected"), &fonts_.fonts()));
 

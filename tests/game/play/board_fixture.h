@@ -34,6 +34,13 @@ inline std::string levelXml(const std::vector<std::string>& rows, const std::str
     return xml + "</gElements></level>";
 }
 
+// The animations of an effects document's root into the settings, as the puzzle screen sets them up.
+inline void loadAnimations(gcBoardSettings& settings, const pugi::xml_node& effects) {
+    for (const pugi::xml_node& animation : effects.child("animations").children()) {
+        settings.animation(animation.attribute("name").value()).load(animation);
+    }
+}
+
 inline std::string pos(const gcElement* cell) {
     return std::to_string(cell->column) + "," + std::to_string(cell->row);
 }

@@ -57,9 +57,7 @@ protected:
 
         pugi::xml_document* effects = repository_.find("data/share/main/gameplay effects.xml")->getXml();
         ASSERT_NE(effects, nullptr);
-        for (const pugi::xml_node& animation : effects->first_child().child("animations").children()) {
-            settings.animation(animation.attribute("name").value()).load(animation);
-        }
+        fixture::loadAnimations(settings, effects->first_child());
         ASSERT_TRUE(fonts_.load("data/share/font fonts.xml"));
         gameplay_.setString("numbers", kNumbers);
         auto clues = std::make_unique<gcClues>(events, &gameplay_, &fonts_);
