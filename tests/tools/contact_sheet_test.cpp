@@ -1,6 +1,7 @@
 // The contact sheets read what ships: level files (plain or LZO-packed) and the names of
 // strings.xml, and label their tiles with one of our bitmap fonts.
 
+#include "support/built_resources.h"
 #include "tools/common/files.h"
 #include "tools/packer/packing.h"
 #include "tools/preview/contact_sheet.h"
@@ -8,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,8 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path builtFont() {
-    const char* build = std::getenv("QUELMAR_BUILD_DIR");
-    return fs::path(build ? build : ".") / "Resources" / "data" / "share" / "font" / "text_18.xml";
+    return test::buildFolder() / "Resources" / "data" / "share" / "font" / "text_18.xml";
 }
 
 std::string levelXml(const char* grid, const char* types) {

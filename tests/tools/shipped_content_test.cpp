@@ -2,6 +2,7 @@
 // LZO-packed files), every XML document parses, every resource name the documents give exists,
 // and the sound archive opens with the archive password.
 
+#include "support/built_resources.h"
 #include "tools/common/files.h"
 #include "tools/levels/level_compiler.h"
 #include "tools/packer/packing.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -26,8 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path resources() {
-    const char* build = std::getenv("QUELMAR_BUILD_DIR");
-    return fs::path(build ? build : ".") / "Resources";
+    return test::buildFolder() / "Resources";
 }
 
 // The bytes of a plain or LZO-packed file, as the repository reads them.

@@ -10,7 +10,9 @@
 #include "engine/platform/renderer.h"
 #include "engine/resources/repository.h"
 #include "engine/resources/resource_files.h"
+#include "support/built_resources.h"
 #include "support/recording_gpu_device.h"
+#include "support/test_images.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -42,16 +44,6 @@ inline const char* kFontXml = R"(<?xml version="1.0"?>
   </kernings>
 </font>
 )";
-
-// Makes the folder's Resources folder the engine's (and the working directory).
-inline void usePathsOf(const fs::path& folder) {
-    os::setCurrentFolder(folder.string());
-    QEL::JS_ENGINE_PATHS& paths = QEL::enginePaths();  // built here on first use
-    if (paths.startDirectory != folder.string() + "/") {
-        os::setCurrentFolder(folder.string());
-        QEL::initPaths(paths);
-    }
-}
 
 class FontResources : public ::testing::Test {
 protected:
@@ -90,7 +82,7 @@ protected:
 
         ASSERT_EQ(renderer.start(nullptr, 0.1f, 0.0f), 1);
         previousFolder = fs::current_path();
-        usePathsOf(root);
+        test::usePathsOf(root);
         ASSERT_EQ(repository.load("data/share/font"), 1);
         ASSERT_EQ(repository.load("data/share/main/other"), 1);
         QEL::gEngineObjects.repository = &repository;
@@ -110,12 +102,8 @@ protected:
     }
 
     void picture(const std::string& path, int width, int height) {
-        os::Image image;
-        image.width = width;
-        image.height = height;
-        image.rgba.assign(static_cast<std::size_t>(width * height * 4), 0xFF);
         fs::create_directories((root / "Resources" / path).parent_path());
-        ASSERT_TRUE(os::writePng((root / "Resources" / path).string(), image));
+        ASSERT_TRUE(os::writePng((root / "Resources" / path).string(), test::filledImage(width, height, 0xFF)));
     }
 
     fs::path root;

@@ -13,11 +13,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -120,14 +116,10 @@ TEST_F(FontLibrary, LeaderboardIdsKeepTheFirstIdentifierOfAName) {
 // The fonts the build writes: fonts.xml names every font's description and page, and each font
 // measures text.
 TEST(ShippedFonts, EveryFontOfFontsXmlLoads) {
-    // The build folder: QUELMAR_BUILD_DIR, else the working directory ctest starts tests in.
-    const char* variable = std::getenv("QUELMAR_BUILD_DIR");
-    const fs::path build = fs::absolute(variable != nullptr ? variable : ".");
-    if (!fs::exists(build / "Resources" / "data" / "share" / "font" / "fonts.xml")) {
-        GTEST_SKIP() << "no built Resources folder";
+    test::BuiltResources built;
+    if (!built.enter("data/share/font/fonts.xml")) {
+        GTEST_SKIP() << test::BuiltResources::kMissing;
     }
-    const fs::path previous = fs::current_path();
-    fixture::usePathsOf(fs::canonical(build));
     QEL::JC_RENDERER renderer{test::RecordingGpuDevice::factory()};
     ASSERT_EQ(renderer.start(nullptr, 0.1f, 0.0f), 1);
     QEL::JC_REPOSITORY repository;
@@ -151,7 +143,7 @@ TEST(ShippedFonts, EveryFontOfFontsXmlLoads) {
         library.releaseTextures();
     }
     QEL::gEngineObjects.repository = nullptr;
-    fs::current_path(previous);
+    built.leave();
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "engine/os/window.h"
 #include "engine/platform/renderer.h"
 #include "font_fixture.h"
+#include "support/offscreen_renderer.h"
+#include "support/test_images.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -19,16 +21,7 @@
 
 namespace {
 
-struct Rgb {
-    int r = 0;
-    int g = 0;
-    int b = 0;
-    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
-};
-
-std::ostream& operator<<(std::ostream& out, const Rgb& c) {
-    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
+using test::Rgb;
 
 const Rgb kBackground{0x44, 0x44, 0x44};
 const Rgb kGreen{0, 255, 0};
@@ -37,27 +30,21 @@ const Rgb kWhite{255, 255, 255};
 class FontRendering : public ::testing::Test {
 protected:
     void SetUp() override {
-        window = os::Window::create("font test", 1024, 768, false);
-        ASSERT_NE(window, nullptr) << os::lastError();
-        renderer = std::make_unique<QEL::JC_RENDERER>();
-        ASSERT_EQ(renderer->start(window->nativeHandle(), 0.1f, 0.0f), 1);
+        ASSERT_NO_FATAL_FAILURE(screen.open("font test", 1024, 768));
+        renderer = screen.renderer();
         page = renderer->loadTextureFromMemory(pageBytes().data(), static_cast<std::uint32_t>(pageBytes().size()));
         ASSERT_NE(page, renderer->defaultTexture());
         ASSERT_TRUE(document.load_string(fixture::kFontXml));
     }
     void TearDown() override {
-        renderer.reset();
-        window.reset();
+        screen.close();
     }
 
     // The fixture's page: the rectangles of "A" (0, 0, 8 x 10) and "B" (16, 0, 6 x 10) opaque
     // white, everything else transparent.
     const std::vector<std::uint8_t>& pageBytes() {
         if (!bytes.empty()) return bytes;
-        os::Image image;
-        image.width = 64;
-        image.height = 32;
-        image.rgba.assign(64 * 32 * 4, 0);
+        os::Image image = test::filledImage(64, 32, 0);
         auto fill = [&](int x0, int y0, int w, int h) {
             for (int y = y0; y < y0 + h; ++y) {
                 for (int x = x0; x < x0 + w; ++x) {
@@ -71,22 +58,14 @@ protected:
         return bytes;
     }
 
-    void capture() {
-        renderer->flush();
-        pixels.assign(1024 * 768 * 4, 0);
-        ASSERT_TRUE(renderer->device()->readPixels(0, 0, 1024, 768, pixels.data()));
-    }
-    Rgb at(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * 1024 + x) * 4;
-        return {pixels[i], pixels[i + 1], pixels[i + 2]};
-    }
+    void capture() { screen.capture(); }
+    Rgb at(int x, int y) const { return screen.at(x, y); }
 
-    std::unique_ptr<os::Window> window;
-    std::unique_ptr<QEL::JC_RENDERER> renderer;
+    test::OffscreenRenderer screen;
+    QEL::JC_RENDERER* renderer = nullptr;
     QEL::JS_TEXTURE* page = nullptr;
     pugi::xml_document document;
     std::vector<std::uint8_t> bytes;
-    std::vector<std::uint8_t> pixels;
 };
 
 TEST_F(FontRendering, GlyphsLandWhereTheLayoutPutsThem) {

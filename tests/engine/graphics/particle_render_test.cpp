@@ -19,6 +19,8 @@
 #include "engine/platform/renderer.h"
 #include "engine/resources/repository.h"
 #include "engine/resources/resource_files.h"
+#include "support/offscreen_renderer.h"
+#include "support/test_images.h"
 
 namespace {
 
@@ -35,11 +37,7 @@ protected:
                 ("quelmar_particles_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "fx");
-        os::Image white;
-        white.width = 8;
-        white.height = 8;
-        white.rgba.assign(8 * 8 * 4, 255);
-        ASSERT_TRUE(os::writePng((root_ / "fx" / "spark.png").string(), white));
+        ASSERT_TRUE(os::writePng((root_ / "fx" / "spark.png").string(), test::filledImage(8, 8, 255)));
         savedPaths_ = QEL::enginePaths();
         QEL::enginePaths().resourcesFolder = root_.string() + "/";
         ASSERT_EQ(repository_.load("fx"), 1);
@@ -47,16 +45,13 @@ protected:
         QEL::gEngineObjects.repository = &repository_;
         savedFrameTime_ = QEL::gEngineCallbacks.frameTime;
 
-        window_ = os::Window::create("particles", 1024, 768, false);
-        ASSERT_NE(window_, nullptr) << os::lastError();
-        renderer_ = std::make_unique<QEL::JC_RENDERER>();
-        ASSERT_EQ(renderer_->start(window_->nativeHandle(), 0.1f, 0.0f), 1);
+        ASSERT_NO_FATAL_FAILURE(screen_.open("particles", 1024, 768));
+        renderer_ = screen_.renderer();
         renderer_->setClearColor(0xFF000000u);
         QEL::randomSeed(0);
     }
     void TearDown() override {
-        renderer_.reset();
-        window_.reset();
+        screen_.close();
         QEL::gEngineObjects.repository = savedRepository_;
         QEL::gEngineCallbacks.frameTime = savedFrameTime_;
         QEL::enginePaths() = savedPaths_;
@@ -67,18 +62,16 @@ protected:
 
     // Reads the whole frame (pending draws flushed), rows from the top.
     void capture() {
-        renderer_->flush();
         std::int32_t width = 0;
         std::int32_t height = 0;
         renderer_->device()->drawableSize(width, height);
         ASSERT_EQ(width, 1024);
         ASSERT_EQ(height, 768);
-        pixels_.assign(static_cast<std::size_t>(width * height * 4), 0);
-        ASSERT_TRUE(renderer_->device()->readPixels(0, 0, width, height, pixels_.data()));
+        screen_.capture();
     }
     std::array<int, 3> at(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * 1024 + static_cast<std::size_t>(x)) * 4;
-        return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
+        const test::Rgb c = screen_.at(x, y);
+        return {c.r, c.g, c.b};
     }
     // How many pixels of the rectangle are pure red, and their bounds.
     int countRed(int x0, int y0, int x1, int y1, std::array<int, 4>* bounds = nullptr) const {
@@ -105,9 +98,8 @@ protected:
     QEL::JC_REPOSITORY repository_;
     QEL::JC_REPOSITORY* savedRepository_ = nullptr;
     float savedFrameTime_ = 0.0f;
-    std::unique_ptr<os::Window> window_;
-    std::unique_ptr<QEL::JC_RENDERER> renderer_;
-    std::vector<std::uint8_t> pixels_;
+    test::OffscreenRenderer screen_;
+    QEL::JC_RENDERER* renderer_ = nullptr;
 };
 
 // An emitter of still 8-pixel particles of one colour at the screen centre, blended normally

@@ -9,6 +9,7 @@
 #include "engine/platform/renderer.h"
 #include "engine/resources/repository.h"
 #include "engine/resources/resource_files.h"
+#include "support/offscreen_renderer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -74,10 +75,8 @@ protected:
         savedPaths_ = QEL::enginePaths();
         QEL::enginePaths().resourcesFolder = root_.string() + "/";
 
-        window_ = os::Window::create("sprites", 1024, 768, false);
-        ASSERT_NE(window_, nullptr) << os::lastError();
-        renderer_ = std::make_unique<QEL::JC_RENDERER>();
-        ASSERT_EQ(renderer_->start(window_->nativeHandle(), 0.1f, 0.0f), 1);
+        ASSERT_NO_FATAL_FAILURE(screen_.open("sprites", 1024, 768));
+        renderer_ = screen_.renderer();
         renderer_->setClearColor(0xFF000000u);
         savedRepository_ = QEL::gEngineObjects.repository;
         QEL::gEngineObjects.repository = &repository_;
@@ -85,8 +84,7 @@ protected:
 
     void TearDown() override {
         QEL::gEngineObjects.repository = savedRepository_;
-        renderer_.reset();
-        window_.reset();
+        screen_.close();
         QEL::enginePaths() = savedPaths_;
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);
@@ -118,8 +116,8 @@ protected:
 
     std::filesystem::path root_;
     QEL::JS_ENGINE_PATHS savedPaths_;
-    std::unique_ptr<os::Window> window_;
-    std::unique_ptr<QEL::JC_RENDERER> renderer_;
+    test::OffscreenRenderer screen_;
+    QEL::JC_RENDERER* renderer_ = nullptr;
     QEL::JC_REPOSITORY repository_;
     QEL::JC_REPOSITORY* savedRepository_ = nullptr;
 };

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +14,9 @@
 #include "engine/os/image.h"
 #include "engine/os/window.h"
 #include "engine/platform/renderer.h"
+#include "support/built_resources.h"
+#include "support/offscreen_renderer.h"
+#include "support/test_images.h"
 
 namespace {
 
@@ -25,42 +27,18 @@ using QEL::JS_VERTEX;
 const std::uint16_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 constexpr std::uint32_t kGrey = 0x44;  // each channel of the clear colour
 
-struct Rgb {
-    int r = 0;
-    int g = 0;
-    int b = 0;
-    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
-};
-
-std::ostream& operator<<(std::ostream& out, const Rgb& c) {
-    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
+using test::Rgb;
 
 const Rgb kClear{kGrey, kGrey, kGrey};
-
-std::vector<std::uint8_t> encodePng(int width, int height, const std::vector<std::uint8_t>& rgba) {
-    os::Image image;
-    image.width = width;
-    image.height = height;
-    image.rgba = rgba;
-    return os::encodePng(image);
-}
 
 class RendererPixels : public ::testing::Test {
 protected:
     void open(int width, int height) {
-        window = os::Window::create("renderer test", width, height, false);
-        ASSERT_NE(window, nullptr) << os::lastError();
-        renderer = std::make_unique<JC_RENDERER>();
-        ASSERT_EQ(renderer->start(window->nativeHandle(), 0.1f, 0.0f), 1);
-        targetWidth = width;
-        targetHeight = height;
+        screen.open("renderer test", width, height);
+        renderer = screen.renderer();
     }
     void SetUp() override { open(1024, 768); }
-    void TearDown() override {
-        renderer.reset();
-        window.reset();
-    }
+    void TearDown() override { screen.close(); }
 
     // A quad from (left, top) to (right, bottom) with one colour and the UVs 0..u, 0..v.
     void quad(float left, float top, float right, float bottom, std::uint32_t color, const JS_TEXTURE* texture,
@@ -76,15 +54,8 @@ protected:
     }
 
     // Flushes and reads the whole target (before present, while the frame is still there).
-    void capture() {
-        renderer->flush();
-        pixels.assign(static_cast<std::size_t>(targetWidth * targetHeight * 4), 0);
-        ASSERT_TRUE(renderer->device()->readPixels(0, 0, targetWidth, targetHeight, pixels.data()));
-    }
-    Rgb at(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * targetWidth + x) * 4;
-        return {pixels[i], pixels[i + 1], pixels[i + 2]};
-    }
+    void capture() { screen.capture(); }
+    Rgb at(int x, int y) const { return screen.at(x, y); }
     // The number of pixels of the colour inside a rectangle, and its bounds.
     int count(const Rgb& colour, int x0, int y0, int x1, int y1, int* minX = nullptr, int* maxX = nullptr) const {
         int n = 0;
@@ -100,11 +71,8 @@ protected:
         return n;
     }
 
-    std::unique_ptr<os::Window> window;
-    std::unique_ptr<JC_RENDERER> renderer;
-    std::vector<std::uint8_t> pixels;
-    int targetWidth = 0;
-    int targetHeight = 0;
+    test::OffscreenRenderer screen;
+    JC_RENDERER* renderer = nullptr;
 };
 
 TEST_F(RendererPixels, AlignedQuadCoversExactlyItsPixels) {
@@ -145,7 +113,7 @@ TEST_F(RendererPixels, NormalAndAdditiveBlending) {
 
 TEST_F(RendererPixels, RepeatAndClampSamplingAndTheDefaultTexture) {
     // Two texels: red, blue.
-    const std::vector<std::uint8_t> png = encodePng(2, 1, {255, 0, 0, 255, 0, 0, 255, 255});
+    const std::vector<std::uint8_t> png = os::encodePng(test::rgbaImage(2, 1, {255, 0, 0, 255, 0, 0, 255, 255}));
     JS_TEXTURE* texture = renderer->loadTextureFromMemory(png.data(), static_cast<std::uint32_t>(png.size()));
     ASSERT_NE(texture, renderer->defaultTexture());
     ASSERT_EQ(renderer->beginFrame(), 1);
@@ -192,7 +160,7 @@ TEST_F(RendererPixels, TexturesMadeOnAnotherThreadAreUploadedBeforeTheyAreDrawn)
         rgba.insert(rgba.end(), {static_cast<std::uint8_t>(i * 16), static_cast<std::uint8_t>(255 - i * 16),
                                  static_cast<std::uint8_t>(i * 5), 255});
     }
-    const std::vector<std::uint8_t> png = encodePng(4, 4, rgba);
+    const std::vector<std::uint8_t> png = os::encodePng(test::rgbaImage(4, 4, rgba));
     JS_TEXTURE* texture = nullptr;
     JS_TEXTURE* other = nullptr;
     std::thread loader([&] {
@@ -254,7 +222,7 @@ TEST_F(RendererPixels, LoaderThreadMakesTexturesWhileFramesAreDrawn) {
         for (int p = 0; p < 4; ++p) {
             rgba.insert(rgba.end(), {grey, grey, grey, 255});
         }
-        images.push_back(encodePng(2, 2, rgba));
+        images.push_back(os::encodePng(test::rgbaImage(2, 2, rgba)));
     }
     std::vector<JS_TEXTURE*> made(images.size(), nullptr);
     std::atomic<int> ready{0};
@@ -290,7 +258,7 @@ TEST_F(RendererPixels, LoaderThreadMakesTexturesWhileFramesAreDrawn) {
 }
 
 TEST_F(RendererPixels, TexturesSurviveALostAndResetDevice) {
-    const std::vector<std::uint8_t> png = encodePng(1, 1, {0, 200, 100, 255});
+    const std::vector<std::uint8_t> png = os::encodePng(test::rgbaImage(1, 1, {0, 200, 100, 255}));
     JS_TEXTURE* texture = renderer->loadTextureFromMemory(png.data(), static_cast<std::uint32_t>(png.size()));
     renderer->device()->setState(os::DeviceState::lost);
     EXPECT_EQ(renderer->beginFrame(), -1);
@@ -334,7 +302,7 @@ TEST_F(RendererPixels, SceneIsWrittenForALook) {
         checker.insert(checker.end(), {static_cast<std::uint8_t>(dark ? 40 : 220), static_cast<std::uint8_t>(dark ? 60 : 200),
                                        static_cast<std::uint8_t>(dark ? 120 : 90), 255});
     }
-    const std::vector<std::uint8_t> png = encodePng(8, 8, checker);
+    const std::vector<std::uint8_t> png = os::encodePng(test::rgbaImage(8, 8, checker));
     JS_TEXTURE* texture = renderer->loadTextureFromMemory(png.data(), static_cast<std::uint32_t>(png.size()));
 
     QEL::JC_QUAD tiled(texture, nullptr);
@@ -377,13 +345,8 @@ TEST_F(RendererPixels, SceneIsWrittenForALook) {
     EXPECT_NE(at(600, 300), kClear);
     renderer->endFrame();
 
-    os::Image image;
-    image.width = targetWidth;
-    image.height = targetHeight;
-    image.rgba = pixels;
-    const char* folder = std::getenv("QUELMAR_BUILD_DIR");
-    const std::string path = std::string(folder != nullptr ? folder : ".") + "/renderer_scene.png";
-    EXPECT_TRUE(os::writePng(path, image)) << path;
+    const std::string path = (test::buildFolder() / "renderer_scene.png").string();
+    EXPECT_TRUE(os::writePng(path, screen.image())) << path;
     EXPECT_EQ(renderer->freeTexture(texture), 1);
 }
 

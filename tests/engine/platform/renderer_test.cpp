@@ -15,6 +15,7 @@
 #include "engine/os/image.h"
 #include "engine/os/matrix.h"
 #include "support/recording_gpu_device.h"
+#include "support/test_images.h"
 
 namespace {
 
@@ -398,14 +399,6 @@ TEST_F(RendererTest, LetterboxAgreesWithTheMainWindowsMouseMapping) {
     QEL::gEngineCallbacks.desktopHeight = 0;
 }
 
-std::vector<std::uint8_t> pngBytes(int width, int height) {
-    os::Image image;
-    image.width = width;
-    image.height = height;
-    image.rgba.assign(static_cast<std::size_t>(width * height * 4), 0x7F);
-    return os::encodePng(image);
-}
-
 TEST_F(RendererTest, TexturesAndTheDefaultTexture) {
     JS_TEXTURE* fallback = renderer.defaultTexture();
     ASSERT_NE(fallback->texture, nullptr);
@@ -423,7 +416,7 @@ TEST_F(RendererTest, TexturesAndTheDefaultTexture) {
     EXPECT_EQ(renderer.freeTexture(&stranger), -1);
     EXPECT_EQ(renderer.defaultTexture()->texture, fallback->texture);
 
-    const std::vector<std::uint8_t> png = pngBytes(5, 3);
+    const std::vector<std::uint8_t> png = os::encodePng(test::filledImage(5, 3, 0x7F));
     JS_TEXTURE* loaded = renderer.loadTextureFromMemory(png.data(), static_cast<std::uint32_t>(png.size()));
     ASSERT_NE(loaded, fallback);
     EXPECT_EQ(loaded->width, 5);
@@ -454,7 +447,7 @@ TEST_F(RendererTest, ReleasingTheTextureInUseDrawsItsBatchFirst) {
 }
 
 TEST_F(RendererTest, TexturesFromAnotherThread) {
-    const std::vector<std::uint8_t> png = pngBytes(6, 2);
+    const std::vector<std::uint8_t> png = os::encodePng(test::filledImage(6, 2, 0x7F));
     std::vector<JS_TEXTURE*> made(8, nullptr);
     std::thread loader([&] {
         for (auto& record : made) {

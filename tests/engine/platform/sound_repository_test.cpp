@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -11,6 +10,7 @@
 #include "engine/resources/repository.h"
 #include "engine/resources/resource_files.h"
 #include "sound_test_support.h"
+#include "support/built_resources.h"
 
 namespace fs = std::filesystem;
 
@@ -19,16 +19,6 @@ namespace {
 using QEL::JC_REPOSITORY;
 using QEL::JC_SOUND;
 using soundtest::toneOgg;
-
-// Makes the folder's Resources the engine's working directory.
-void usePathsOf(const fs::path& folder) {
-    fs::current_path(folder);
-    QEL::JS_ENGINE_PATHS& paths = QEL::enginePaths();  // made from the current folder on first use
-    if (paths.startDirectory != folder.string() + "/") {
-        fs::current_path(folder);
-        QEL::initPaths(paths);
-    }
-}
 
 void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     fs::create_directories(path.parent_path());
@@ -50,7 +40,7 @@ protected:
         writeFile(root / "Resources" / "snd" / "click.ogg", toneOgg(0.2));
         writeFile(root / "Resources" / "snd" / "track.ogg", toneOgg(1.5, 2, 48000));
         writeFile(root / "Resources" / "snd" / "noise.ogg", std::vector<std::uint8_t>(3000, 0x5a));
-        usePathsOf(root);
+        test::usePathsOf(root);
         QEL::gEngineObjects.repository = &repository;
         ASSERT_EQ(repository.load("snd"), 1);
 
@@ -154,13 +144,10 @@ TEST_F(SoundRepository, ACollectedTrackIsDeletedBeforeItsBytesAreFreed) {
 
 // The shipped sound.xml with the shipped sounds, through the repository as the game reads them.
 TEST(SoundShippedRepository, EveryShippedEntryGetsItsSound) {
-    const char* variable = std::getenv("QUELMAR_BUILD_DIR");
-    const fs::path build = variable != nullptr ? fs::path(variable) : fs::current_path();
-    if (!fs::is_directory(build / "Resources" / "data" / "share")) {
-        GTEST_SKIP() << "the content build has not made Resources";
+    test::BuiltResources built;
+    if (!built.enter("data/share")) {
+        GTEST_SKIP() << test::BuiltResources::kMissing;
     }
-    const fs::path previous = fs::current_path();
-    usePathsOf(build);
     QEL::gEngineCallbacks.frameTime = 0.01f;
     {
         QEL::JC_SOUND_MANAGER manager;
@@ -202,7 +189,7 @@ TEST(SoundShippedRepository, EveryShippedEntryGetsItsSound) {
         QEL::gEngineObjects.repository = nullptr;
     }
     QEL::gEngineCallbacks.soundSourcesInUse = 0;
-    fs::current_path(previous);
+    built.leave();
 }
 
 }  // namespace

@@ -1,24 +1,18 @@
 // The game's own sound.xml, as the build ships it in the Resources folder.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "engine/platform/sound_groups.h"
+#include "support/built_resources.h"
 
 namespace {
 
-std::string resourcesFolder() {
-    const char* build = std::getenv("QUELMAR_BUILD_DIR");
-    return std::string(build != nullptr ? build : ".") + "/Resources/";
-}
-
 TEST(SoundShipped, TheGroupsOfTheShippedSoundXml) {
-    const std::string path = resourcesFolder() + "data/share/main/other/sound.xml";
-    if (!std::filesystem::exists(path)) {
-        GTEST_SKIP() << "the content build has not made Resources";
+    if (!test::BuiltResources::has("data/share/main/other/sound.xml")) {
+        GTEST_SKIP() << test::BuiltResources::kMissing;
     }
+    const std::string path = (test::buildFolder() / "Resources" / "data/share/main/other/sound.xml").string();
     pugi::xml_document document;
     ASSERT_TRUE(document.load_file(path.c_str()));
     JCSoundGroups groups;

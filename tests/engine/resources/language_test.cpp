@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -135,14 +134,10 @@ TEST_F(Languages, MalformedStringsAndTheNoLocaleFolder) {
 
 // The strings the build ships for its language.
 TEST(ShippedStrings, TheBuiltLanguageFolderHoldsTheWindowTitle) {
-    // The build folder: QUELMAR_BUILD_DIR, else the working directory ctest starts tests in.
-    const char* variable = std::getenv("QUELMAR_BUILD_DIR");
-    const fs::path build = fs::absolute(variable != nullptr ? variable : ".");
-    if (!fs::exists(build / "Resources" / "data" / "en" / "strings.xml")) {
-        GTEST_SKIP() << "no built Resources folder";
+    test::BuiltResources built;
+    if (!built.enter("data/en/strings.xml")) {
+        GTEST_SKIP() << test::BuiltResources::kMissing;
     }
-    const fs::path previous = fs::current_path();
-    test::usePathsOf(fs::canonical(build));
     QEL::JC_REPOSITORY repository;
     QEL::gEngineObjects.repository = &repository;
     {
@@ -159,7 +154,7 @@ TEST(ShippedStrings, TheBuiltLanguageFolderHoldsTheWindowTitle) {
         EXPECT_FALSE(table.getWide("window_title").empty());
     }
     QEL::gEngineObjects.repository = nullptr;
-    fs::current_path(previous);
+    built.leave();
 }
 
 }  // namespace

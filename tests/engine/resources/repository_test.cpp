@@ -4,7 +4,6 @@
 #include <pugixml.hpp>
 
 #include <atomic>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -407,14 +406,10 @@ namespace {
 // The content build's Resources folder read through the repository: the ciphered sound archive
 // and the packed level files.
 TEST(ShippedResources, SoundArchiveAndPackedLevelsLoad) {
-    // The tests run in the build folder.
-    const char* variable = std::getenv("QUELMAR_BUILD_DIR");
-    const fs::path build = variable != nullptr ? fs::path(variable) : fs::current_path();
-    if (!fs::is_directory(build / "Resources" / "data" / "share")) {
-        GTEST_SKIP() << "the content build has not made Resources";
+    test::BuiltResources built;
+    if (!built.enter("data/share")) {
+        GTEST_SKIP() << test::BuiltResources::kMissing;
     }
-    const fs::path previous = fs::current_path();
-    test::usePathsOf(build);
     {
         JC_REPOSITORY repository;
         repository.setPassword("QuillWrenByFastolm");
@@ -433,7 +428,7 @@ TEST(ShippedResources, SoundArchiveAndPackedLevelsLoad) {
         ASSERT_NE(level, nullptr);
         EXPECT_FALSE(level->first_child().empty());
     }
-    fs::current_path(previous);
+    built.leave();
 }
 
 }  // namespace

@@ -126,15 +126,6 @@ CallCounter::CallCounter() {
     };
 }
 
-void usePathsOf(const fs::path& folder) {
-    os::setCurrentFolder(folder.string());
-    QEL::JS_ENGINE_PATHS& paths = QEL::enginePaths();  // built here on first use
-    if (paths.startDirectory != folder.string() + "/") {
-        os::setCurrentFolder(folder.string());
-        QEL::initPaths(paths);
-    }
-}
-
 void ResourcesTest::SetUp() {
     previousFolder = fs::current_path();
     previousCallbacks = QEL::gEngineCallbacks;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "support/built_resources.h"
 
 namespace test {
 
@@ -66,8 +67,5 @@ protected:
     std::filesystem::path previousFolder;
     QEL::JS_ENGINE_CALLBACKS previousCallbacks;
 };
-
-// Rebuilds the engine's paths for the given directory (made current first).
-void usePathsOf(const std::filesystem::path& folder);
 
 }  // namespace test

@@ -15,45 +15,27 @@
 #include "engine/resources/string_table.h"
 #include "game/play/ambient_view.h"
 #include "game/play/bonus_effect.h"
+#include "support/built_resources.h"
+#include "support/offscreen_renderer.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr const char* kLevel = "pack01 12_fuji.xml";  // 20 x 15, the largest board
 
-struct Rgb {
-    int r = 0;
-    int g = 0;
-    int b = 0;
-};
+using test::Rgb;
 
 class ShippedAmbient : public fixture::BoardTest {
 protected:
     void SetUp() override {
         BoardTest::SetUp();
-        const char* variable = std::getenv("QUELMAR_BUILD_DIR");
-        build_ = fs::absolute(variable != nullptr ? variable : ".");
-        if (!fs::is_directory(build_ / "Resources" / "pack01")) {
-            GTEST_SKIP() << "no built Resources folder";
+        if (!built_.enter("pack01")) {
+            GTEST_SKIP() << test::BuiltResources::kMissing;
         }
-        previous_ = fs::current_path();
-        const std::string folder = fs::canonical(build_).string();
-        os::setCurrentFolder(folder);
-        QEL::JS_ENGINE_PATHS& paths = QEL::enginePaths();
-        if (paths.startDirectory != folder + "/") {
-            os::setCurrentFolder(folder);
-            QEL::initPaths(paths);
-        }
-        window_ = os::Window::create("frame view", 1024, 768, false);
-        ASSERT_NE(window_, nullptr) << os::lastError();
-        renderer_ = std::make_unique<QEL::JC_RENDERER>();
-        ASSERT_EQ(renderer_->start(window_->nativeHandle(), 0.1f, 0.0f), 1);
-        QEL::gEngineCallbacks.renderer = renderer_.get();
+        ASSERT_NO_FATAL_FAILURE(screen_.open("frame view", 1024, 768));
+        renderer_ = screen_.renderer();
+        QEL::gEngineCallbacks.renderer = renderer_;
         QEL::appSettings();  // made on first use, which clears the engine objects: before they are set
         QEL::gEngineObjects.repository = &repository_;
         for (const char* group : {"pack01", "data/share/image/board", "data/share/image/backgrounds",
@@ -65,9 +47,7 @@ protected:
         effects_ = repository_.find("data/share/main/gameplay effects.xml")->getXml();
         ASSERT_NE(effects_, nullptr);
         const pugi::xml_node root = effects_->document_element();
-        for (const pugi::xml_node& animation : root.child("animations").children()) {
-            settings.animation(animation.attribute("name").value()).load(animation);
-        }
+        fixture::loadAnimations(settings, root);
         ASSERT_TRUE(fonts_.load("data/share/font fonts.xml"));
         ASSERT_TRUE(settings.selectedStyle.load(root.child("font_selected"), &fonts_.fonts()));
         pugi::xml_document* strings = repository_.find("data/en strings.xml")->getXml();
@@ -97,11 +77,8 @@ protected:
         }
         QEL::gEngineObjects.repository = nullptr;
         QEL::gEngineCallbacks.renderer = nullptr;
-        renderer_.reset();
-        window_.reset();
-        if (!previous_.empty()) {
-            os::setCurrentFolder(previous_.string());
-        }
+        screen_.close();
+        built_.leave();
         BoardTest::TearDown();
     }
 
@@ -110,15 +87,11 @@ protected:
         return resource != nullptr;
     }
 
-    Rgb at(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * 1024 + static_cast<std::size_t>(x)) * 4;
-        return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
-    }
+    Rgb at(int x, int y) const { return screen_.at(x, y); }
 
-    fs::path build_;
-    fs::path previous_;
-    std::unique_ptr<os::Window> window_;
-    std::unique_ptr<QEL::JC_RENDERER> renderer_;
+    test::BuiltResources built_;
+    test::OffscreenRenderer screen_;
+    QEL::JC_RENDERER* renderer_ = nullptr;
     QEL::JC_REPOSITORY repository_;
     JCFontLibrary fonts_;
     JCStringTable strings_;
@@ -126,7 +99,6 @@ protected:
     pugi::xml_document* effects_ = nullptr;
     GG_EFFECT_BONUS bonus_;
     gcAmbientView view_{settings, events};
-    std::vector<std::uint8_t> pixels_;
     bool ready_ = false;
 };
 
@@ -231,16 +203,10 @@ TEST_F(ShippedAmbient, FrameAroundTheLargestLevelIsDrawnForALook) {
     view_.drawOverlay();
     flying.draw();
     arrived.draw();
-    renderer_->flush();
-    pixels_.assign(1024u * 768u * 4u, 0);
-    ASSERT_TRUE(renderer_->device()->readPixels(0, 0, 1024, 768, pixels_.data()));
+    ASSERT_NO_FATAL_FAILURE(screen_.capture());
     renderer_->endFrame();
 
-    os::Image image;
-    image.width = 1024;
-    image.height = 768;
-    image.rgba = pixels_;
-    EXPECT_TRUE(os::writePng((build_ / "ambient_frame.png").string(), image));
+    EXPECT_TRUE(os::writePng((built_.folder() / "ambient_frame.png").string(), screen_.image()));
 
     // A shown error mark is vermilion around its slot's centre; the score is printed in ink.
     const QEL::JS_VECTOR2 slot = view_.errorPanel.slotPosition(0);

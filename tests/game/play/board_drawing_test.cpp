@@ -5,17 +5,12 @@
 #include "board_fixture.h"
 
 #include "engine/graphics/font_library.h"
-#include "engine/os/files.h"
 #include "engine/resources/repository.h"
 #include "engine/resources/resource_files.h"
+#include "support/built_resources.h"
 #include "support/recording_gpu_device.h"
 
-#include <cstdlib>
-#include <filesystem>
-
 namespace {
-
-namespace fs = std::filesystem;
 
 // Triangles drawn with the texture in the frame the device recorded.
 std::uint32_t trianglesWith(const test::RecordingGpuDevice& device, const QEL::JS_TEXTURE* texture) {
@@ -32,18 +27,8 @@ class ShippedBoard : public fixture::BoardTest {
 protected:
     void SetUp() override {
         BoardTest::SetUp();
-        const char* variable = std::getenv("QUELMAR_BUILD_DIR");
-        const fs::path build = fs::absolute(variable != nullptr ? variable : ".");
-        if (!fs::is_directory(build / "Resources" / "pack01")) {
-            GTEST_SKIP() << "no built Resources folder";
-        }
-        previous_ = fs::current_path();
-        const std::string folder = fs::canonical(build).string();
-        os::setCurrentFolder(folder);
-        QEL::JS_ENGINE_PATHS& paths = QEL::enginePaths();
-        if (paths.startDirectory != folder + "/") {
-            os::setCurrentFolder(folder);
-            QEL::initPaths(paths);
+        if (!built_.enter("pack01")) {
+            GTEST_SKIP() << test::BuiltResources::kMissing;
         }
         ASSERT_EQ(renderer_.start(nullptr, 0.1f, 0.0f), 1);
         for (const char* group : {"pack01", "data/share/image/board", "data/share/main/gameplay", "data/share/font"}) {
@@ -55,9 +40,7 @@ protected:
         // The puzzle screen's set-up: the animations and the counter's style of the effects document.
         pugi::xml_document* effects = repository_.find("data/share/main/gameplay effects.xml")->getXml();
         ASSERT_NE(effects, nullptr);
-        for (const pugi::xml_node& animation : effects->first_child().child("animations").children()) {
-            settings.animation(animation.attribute("name").value()).load(animation);
-        }
+        fixture::loadAnimations(settings, effects->first_child());
         ASSERT_TRUE(fonts_.load("data/share/font fonts.xml"));
         ASSERT_TRUE(settings.selectedStyle.load(effects->first_child().child("font_selected"), &fonts_.fonts()));
 
@@ -78,9 +61,7 @@ protected:
         }
         QEL::gEngineObjects.repository = nullptr;
         QEL::gEngineCallbacks.renderer = nullptr;
-        if (!previous_.empty()) {
-            os::setCurrentFolder(previous_.string());
-        }
+        built_.leave();
         BoardTest::TearDown();
     }
 
@@ -95,7 +76,7 @@ protected:
         return static_cast<std::uint32_t>(device->draws.size());
     }
 
-    fs::path previous_;
+    test::BuiltResources built_;
     QEL::JC_RENDERER renderer_{test::RecordingGpuDevice::factory()};
     QEL::JC_REPOSITORY repository_;
     JCFontLibrary fonts_;

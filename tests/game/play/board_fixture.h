@@ -8,6 +8,7 @@
 #include "game/play/board_events.h"
 #include "game/play/board_settings.h"
 #include "game/play/process.h"
+#include "support/recorded_entries.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -33,12 +34,19 @@ inline std::string levelXml(const std::vector<std::string>& rows, const std::str
     return xml + "</gElements></level>";
 }
 
+// The animations of an effects document's root into the settings, as the puzzle screen sets them up.
+inline void loadAnimations(gcBoardSettings& settings, const pugi::xml_node& effects) {
+    for (const pugi::xml_node& animation : effects.child("animations").children()) {
+        settings.animation(animation.attribute("name").value()).load(animation);
+    }
+}
+
 inline std::string pos(const gcElement* cell) {
     return std::to_string(cell->column) + "," + std::to_string(cell->row);
 }
 
 // Every board event as text: "12 1,0 100", "16", "18 1,0", "21 0,0 1,0 2,0".
-class EventLog : public QEL::gListener {
+class EventLog : public QEL::gListener, public test::RecordedEntries {
 public:
     explicit EventLog(QEL::gEventManager& events) {
         listenEvent<gcEvent::SelectionStarting, &EventLog::cellType<12>>(this);
@@ -54,15 +62,6 @@ public:
         listenEvent<gcEvent::RunUndone, &EventLog::run<22>>(this);
         events.addListener(this);
     }
-
-    // The events since the last take, then forgets them.
-    std::vector<std::string> take() {
-        std::vector<std::string> taken;
-        taken.swap(entries);
-        return taken;
-    }
-
-    std::vector<std::string> entries;
 
 private:
     template <int Id>

@@ -7,6 +7,7 @@
 #include "engine/os/files.h"
 #include "engine/resources/repository.h"
 #include "engine/resources/resource_files.h"
+#include "support/built_resources.h"
 
 #include <pugixml.hpp>
 
@@ -209,21 +210,14 @@ std::vector<std::string> sourceGrid(const fs::path& file) {
 // Every level the content build ships, read through the repository the way the game reads it (the
 // packed packs through their LZO files), loads into the board and holds its source picture.
 TEST(ShippedLevels, EveryLevelLoadsIntoTheBoardAsItsSourceGrid) {
-    const char* variable = std::getenv("QUELMAR_BUILD_DIR");
     const char* source = std::getenv("QUELMAR_SOURCE_DIR");
-    const fs::path build = fs::absolute(variable != nullptr ? variable : ".");
-    if (!fs::is_directory(build / "Resources" / "pack01") || source == nullptr) {
-        GTEST_SKIP() << "no built Resources folder";
+    if (!test::BuiltResources::has("pack01") || source == nullptr) {
+        GTEST_SKIP() << test::BuiltResources::kMissing;
     }
     const fs::path packSources = fs::path(source) / "assets" / "levels" / "packs";
-    const fs::path previous = fs::current_path();
     // The engine's paths: the build folder's Resources folder becomes the working directory.
-    os::setCurrentFolder(fs::canonical(build).string());
-    QEL::JS_ENGINE_PATHS& paths = QEL::enginePaths();
-    if (paths.startDirectory != fs::canonical(build).string() + "/") {
-        os::setCurrentFolder(fs::canonical(build).string());
-        QEL::initPaths(paths);
-    }
+    test::BuiltResources built;
+    ASSERT_TRUE(built.enter("pack01"));
     int levels = 0;
     {
         QEL::JC_REPOSITORY repository;
@@ -269,7 +263,7 @@ TEST(ShippedLevels, EveryLevelLoadsIntoTheBoardAsItsSourceGrid) {
             }
         }
     }
-    os::setCurrentFolder(previous.string());
+    built.leave();
     EXPECT_GE(levels, 63);  // five packs of twelve and the tutorial's three
 }
 

@@ -13,10 +13,11 @@
 #include "engine/resources/repository.h"
 #include "engine/resources/resource_files.h"
 #include "game/play/clues.h"
+#include "support/built_resources.h"
+#include "support/offscreen_renderer.h"
 #include "support/recording_gpu_device.h"
 
 #include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -27,11 +28,6 @@ namespace fs = std::filesystem;
 constexpr const char* kNumbers = "data/share/main/gameplay numbers.xml";
 constexpr const char* kMark = "data/share/image/board clue_mark.png";
 
-fs::path buildFolder() {
-    const char* variable = std::getenv("QUELMAR_BUILD_DIR");
-    return fs::absolute(variable != nullptr ? variable : ".");
-}
-
 // The built Resources folder as the working folder, its groups in a repository, the puzzle
 // screen's animations and the fonts; the board owns a clue tracker with its panels.
 class ShippedClues : public ::testing::Test {
@@ -41,25 +37,15 @@ protected:
 
     void SetUp() override {
         QEL::gEngineCallbacks.frameTime = 1.0f / 60.0f;
-        const fs::path build = buildFolder();
-        if (!fs::is_directory(build / "Resources" / "pack01")) {
-            GTEST_SKIP() << "no built Resources folder";
-        }
-        previous_ = fs::current_path();
-        const std::string folder = fs::canonical(build).string();
-        os::setCurrentFolder(folder);
-        QEL::JS_ENGINE_PATHS& paths = QEL::enginePaths();
-        if (paths.startDirectory != folder + "/") {
-            os::setCurrentFolder(folder);
-            QEL::initPaths(paths);
+        if (!built_.enter("pack01")) {
+            GTEST_SKIP() << test::BuiltResources::kMissing;
         }
         if (realRenderer()) {
-            window_ = os::Window::create("clue panels", 1024, 768, false);
-            ASSERT_NE(window_, nullptr) << os::lastError();
-            renderer_ = std::make_unique<QEL::JC_RENDERER>();
-            ASSERT_EQ(renderer_->start(window_->nativeHandle(), 0.1f, 0.0f), 1);
+            ASSERT_NO_FATAL_FAILURE(screen_.open("clue panels", 1024, 768));
+            renderer_ = screen_.renderer();
         } else {
-            renderer_ = std::make_unique<QEL::JC_RENDERER>(test::RecordingGpuDevice::factory());
+            recording_ = std::make_unique<QEL::JC_RENDERER>(test::RecordingGpuDevice::factory());
+            renderer_ = recording_.get();
             ASSERT_EQ(renderer_->start(nullptr, 0.1f, 0.0f), 1);
         }
         for (const char* group : {"pack01", "pack02", "data/share/image/board", "data/share/image/backgrounds",
@@ -67,13 +53,11 @@ protected:
             ASSERT_EQ(repository_.load(group), 1) << group;
         }
         QEL::gEngineObjects.repository = &repository_;
-        QEL::gEngineCallbacks.renderer = renderer_.get();
+        QEL::gEngineCallbacks.renderer = renderer_;
 
         pugi::xml_document* effects = repository_.find("data/share/main/gameplay effects.xml")->getXml();
         ASSERT_NE(effects, nullptr);
-        for (const pugi::xml_node& animation : effects->first_child().child("animations").children()) {
-            settings.animation(animation.attribute("name").value()).load(animation);
-        }
+        fixture::loadAnimations(settings, effects->first_child());
         ASSERT_TRUE(fonts_.load("data/share/font fonts.xml"));
         gameplay_.setString("numbers", kNumbers);
         auto clues = std::make_unique<gcClues>(events, &gameplay_, &fonts_);
@@ -93,11 +77,9 @@ protected:
         QEL::gEngineObjects.repository = nullptr;
         QEL::gEngineCallbacks.renderer = nullptr;
         QEL::gEngineCallbacks.frameTime = 0.0f;
-        renderer_.reset();
-        window_.reset();
-        if (!previous_.empty()) {
-            os::setCurrentFolder(previous_.string());
-        }
+        recording_.reset();
+        screen_.close();
+        built_.leave();
     }
 
     void loadLevel(const std::string& name) {
@@ -120,9 +102,10 @@ protected:
 
     std::int32_t useCount(const std::string& name) const { return repository_.find(name)->useCount; }
 
-    fs::path previous_;
-    std::unique_ptr<os::Window> window_;
-    std::unique_ptr<QEL::JC_RENDERER> renderer_;
+    test::BuiltResources built_;
+    test::OffscreenRenderer screen_;                   // the real renderer
+    std::unique_ptr<QEL::JC_RENDERER> recording_;  // or the one on a recording device
+    QEL::JC_RENDERER* renderer_ = nullptr;
     QEL::JC_REPOSITORY repository_;
     JCFontLibrary fonts_;
     JCPropertyMap gameplay_;
@@ -259,19 +242,15 @@ TEST_F(ShippedCluesOnScreen, DrawsTheCluePanelsOfALevel) {
         }
     }
     board_->draw();
-    renderer_->flush();
     std::int32_t width = 0;
     std::int32_t height = 0;
     renderer_->device()->drawableSize(width, height);
     ASSERT_EQ(width, 1024);
     ASSERT_EQ(height, 768);
-    os::Image image;
-    image.width = width;
-    image.height = height;
-    image.rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
-    ASSERT_TRUE(renderer_->device()->readPixels(0, 0, width, height, image.rgba.data()));
+    ASSERT_NO_FATAL_FAILURE(screen_.capture());
     renderer_->endFrame();
-    const fs::path path = buildFolder() / "clue_panels.png";
+    const os::Image image = screen_.image();
+    const fs::path path = test::buildFolder() / "clue_panels.png";
     EXPECT_TRUE(os::writePng(path.string(), image)) << path;
 
     // Dark ink around each number of the first row's panel (the unsatisfied colour is near black),

@@ -11,41 +11,29 @@
 #include "engine/os/image.h"
 #include "engine/os/window.h"
 #include "engine/platform/renderer.h"
+#include "support/built_resources.h"
+#include "support/offscreen_renderer.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-};
+using test::Rgb;
 
 class ShippedGameplay : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* variable = std::getenv("QUELMAR_BUILD_DIR");
-        build_ = fs::absolute(variable != nullptr ? variable : ".");
-        if (!fs::is_regular_file(build_ / "Resources" / "data" / "share" / "main" / "gameplay" / "gameplay.xml")) {
-            GTEST_SKIP() << "no built Resources folder";
+        if (!test::BuiltResources::has("data/share/main/gameplay/gameplay.xml")) {
+            GTEST_SKIP() << test::BuiltResources::kMissing;
         }
         // The engine's settings record clears the engine objects when it is first made: make it now.
         QEL::appSettings();
-        previous_ = fs::current_path();
-        const std::string folder = fs::canonical(build_).string();
-        os::setCurrentFolder(folder);
-        QEL::JS_ENGINE_PATHS& paths = QEL::enginePaths();
-        if (paths.startDirectory != folder + "/") {
-            os::setCurrentFolder(folder);
-            QEL::initPaths(paths);
-        }
-        window_ = os::Window::create("puzzle screen", 1024, 768, false);
-        ASSERT_NE(window_, nullptr) << os::lastError();
-        renderer_ = std::make_unique<QEL::JC_RENDERER>();
-        ASSERT_EQ(renderer_->start(window_->nativeHandle(), 0.1f, 0.0f), 1);
-        QEL::gEngineCallbacks.renderer = renderer_.get();
+        ASSERT_TRUE(built_.enter("data/share/main/gameplay/gameplay.xml"));
+        ASSERT_NO_FATAL_FAILURE(screen_.open("puzzle screen", 1024, 768));
+        renderer_ = screen_.renderer();
+        QEL::gEngineCallbacks.renderer = renderer_;
         QEL::gEngineObjects.repository = &repository_;
         QEL::gEngineCallbacks.frameTime = 1.0f / 60.0f;
         for (const char* group : {"pack01", "pack01/main", "data/share/image/board", "data/share/image/backgrounds",
@@ -83,11 +71,8 @@ protected:
         QEL::gEngineObjects.repository = nullptr;
         QEL::gEngineCallbacks.renderer = nullptr;
         QEL::gEngineCallbacks.frameTime = 0.0f;
-        renderer_.reset();
-        window_.reset();
-        if (!previous_.empty()) {
-            os::setCurrentFolder(previous_.string());
-        }
+        screen_.close();
+        built_.leave();
     }
 
     void pointAt(std::int32_t column, std::int32_t row) {
@@ -106,23 +91,15 @@ protected:
     void drawFrame() {
         ASSERT_EQ(renderer_->beginFrame(), 1);
         gameplay_->draw();
-        renderer_->flush();
-        pixels_.width = 1024;
-        pixels_.height = 768;
-        pixels_.rgba.assign(1024 * 768 * 4, 0);
-        ASSERT_TRUE(renderer_->device()->readPixels(0, 0, 1024, 768, pixels_.rgba.data()));
+        ASSERT_NO_FATAL_FAILURE(screen_.capture());
         renderer_->endFrame();
     }
 
-    Rgb at(float x, float y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * 1024 + static_cast<std::size_t>(x)) * 4;
-        return {pixels_.rgba[i], pixels_.rgba[i + 1], pixels_.rgba[i + 2]};
-    }
+    Rgb at(float x, float y) const { return screen_.at(static_cast<int>(x), static_cast<int>(y)); }
 
-    fs::path build_;
-    fs::path previous_;
-    std::unique_ptr<os::Window> window_;
-    std::unique_ptr<QEL::JC_RENDERER> renderer_;
+    test::BuiltResources built_;
+    test::OffscreenRenderer screen_;
+    QEL::JC_RENDERER* renderer_ = nullptr;
     QEL::JC_INPUT input_;
     QEL::JC_REPOSITORY repository_;
     QEL::gEventManager events_;
@@ -133,7 +110,6 @@ protected:
     fixture::FakeProgress progress_;
     fixture::FakeScreens screens_;
     std::unique_ptr<gcGameplay> gameplay_;
-    os::Image pixels_;
     bool ready_ = false;
 };
 
@@ -203,8 +179,8 @@ TEST_F(ShippedGameplay, ALevelLoadsPlaysARunAndDraws) {
     tick(12);
 
     drawFrame();
-    const fs::path picture = build_ / "gameplay_frame.png";
-    ASSERT_TRUE(os::writePng(picture.string(), pixels_)) << picture;
+    const fs::path picture = built_.folder() / "gameplay_frame.png";
+    ASSERT_TRUE(os::writePng(picture.string(), screen_.image())) << picture;
 
     // The paper shows outside the board; an opened filled cell is dark ink at its centre; a closed
     // cell shows the paper.

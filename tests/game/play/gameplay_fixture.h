@@ -12,6 +12,7 @@
 #include "engine/resources/repository.h"
 #include "engine/resources/resource_files.h"
 #include "game/play/gameplay.h"
+#include "support/built_resources.h"
 
 #include <unistd.h>
 
@@ -209,7 +210,7 @@ struct FakeControls : gcGameplayControls {
 };
 
 // Counts the controller's plain events (4 to 11) and remembers the text of 11.
-class PlainEvents : public QEL::gListener {
+class PlainEvents : public QEL::gListener, public test::RecordedEntries {
 public:
     explicit PlainEvents(QEL::gEventManager& events) {
         listen<4>();
@@ -222,13 +223,6 @@ public:
         addHandler(11, Closure<void(std::string)>::member<&PlainEvents::onText>(this));
         events.addListener(this);
     }
-    std::vector<std::string> take() {
-        std::vector<std::string> taken;
-        taken.swap(entries);
-        return taken;
-    }
-    std::vector<std::string> entries;
-
 private:
     template <int Id>
     void listen() {
@@ -263,12 +257,7 @@ protected:
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "Resources" / "gp");
         root_ = std::filesystem::canonical(root_);
-        os::setCurrentFolder(root_.string());
-        QEL::JS_ENGINE_PATHS& paths = QEL::enginePaths();
-        if (paths.startDirectory != root_.string() + "/") {
-            os::setCurrentFolder(root_.string());
-            QEL::initPaths(paths);
-        }
+        test::usePathsOf(root_);
         QEL::gEngineObjects.repository = repository.get();
         QEL::gEngineCallbacks.frameTime = 1.0f / 60.0f;
         write("settings.xml", R"(<settings sunime_one="10" sunime_bonus="50" max_hints="4"/>)");
@@ -293,10 +282,8 @@ protected:
         std::ofstream(root_ / "Resources" / "gp" / name, std::ios::binary) << text;
     }
 
-    // Registers the group and builds the controller with the fakes (the frame and the controls
-    // unless told otherwise), then reads the two set-up documents.
-    void build(bool withFrame = true, bool withControls = true) {
-        ASSERT_EQ(repository->load("gp"), 1);
+    // The controller's links to the test's events, maps and fakes.
+    gcGameplayLinks fakeLinks() {
         gcGameplayLinks links;
         links.events = &events;
         links.edition = &edition;
@@ -305,7 +292,14 @@ protected:
         links.progress = &progress;
         links.screens = &screens;
         links.game = &game;
-        gameplay = std::make_unique<gcGameplay>(links);
+        return links;
+    }
+
+    // Registers the group and builds the controller with the fakes (the frame and the controls
+    // unless told otherwise), then reads the two set-up documents.
+    void build(bool withFrame = true, bool withControls = true) {
+        ASSERT_EQ(repository->load("gp"), 1);
+        gameplay = std::make_unique<gcGameplay>(fakeLinks());
         if (withFrame) {
             auto owned = std::make_unique<FakeFrame>();
             frame = owned.get();

@@ -14,7 +14,7 @@ namespace {
 using fixture::GameplayTest;
 
 // Listens to 5, 6, 23 and 24 (the level's end, the finish window, a hint started and used).
-class EndEvents : public QEL::gListener {
+class EndEvents : public QEL::gListener, public test::RecordedEntries {
 public:
     explicit EndEvents(QEL::gEventManager& events) {
         addHandler(5, Closure<void()>::member<&EndEvents::heard<5>>(this));
@@ -23,13 +23,6 @@ public:
         addHandler(24, Closure<void()>::member<&EndEvents::heard<24>>(this));
         events.addListener(this);
     }
-    std::vector<std::string> take() {
-        std::vector<std::string> taken;
-        taken.swap(entries);
-        return taken;
-    }
-    std::vector<std::string> entries;
-
 private:
     template <int Id>
     void heard() {
@@ -61,15 +54,8 @@ protected:
     void buildScoring() {
         build();
         // The sounds are the test's: the controller is built again with them.
-        gcGameplayLinks links;
-        links.events = &events;
-        links.edition = &edition;
-        links.gameplay = &gameplayMap;
+        gcGameplayLinks links = fakeLinks();
         links.sounds = &sounds;
-        links.currentPlayer = [this]() -> gcGameplayPlayer* { return hasPlayer ? &player : nullptr; };
-        links.progress = &progress;
-        links.screens = &screens;
-        links.game = &game;
         gameplay.reset();
         gameplay = std::make_unique<gcGameplay>(links);
         auto ownedFrame = std::make_unique<fixture::FakeFrame>();
