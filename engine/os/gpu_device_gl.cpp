@@ -78,6 +78,7 @@ struct StreamBuffer {
     bool orphan = false;
     std::uint32_t lockOffset = 0;
     std::uint32_t lockBytes = 0;
+    std::uint32_t storedBytes = 0;  // the size of the buffer's storage in the driver
 
     void create(GLenum bufferTarget, std::uint32_t bytes) {
         target = bufferTarget;
@@ -85,6 +86,7 @@ struct StreamBuffer {
         glGenBuffers(1, &name);
         glBindBuffer(target, name);
         glBufferData(target, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
+        storedBytes = bytes;
         dirtyBegin = dirtyEnd = 0;
         orphan = false;
     }
@@ -96,6 +98,7 @@ struct StreamBuffer {
         name = 0;
         memory.clear();
         memory.shrink_to_fit();
+        storedBytes = 0;
         dirtyBegin = dirtyEnd = 0;
     }
 
@@ -126,15 +129,18 @@ struct StreamBuffer {
         lockBytes = 0;
     }
 
-    // Called with the buffer bound to its target.
+    // Called with the buffer bound to its target. A discarded buffer gets fresh storage holding
+    // only what was written since (a batch is small next to the whole buffer: orphaning the whole
+    // capacity for every batch costs the driver a large clear each time); a write past the
+    // storage's end gives it fresh storage from the memory copy.
     void upload() {
-        if (orphan) {
-            glBufferData(target, static_cast<GLsizeiptr>(memory.size()), nullptr, GL_STREAM_DRAW);
-            orphan = false;
-        }
-        if (dirtyEnd > dirtyBegin) {
+        if ((orphan || dirtyEnd > storedBytes) && dirtyEnd > 0) {
+            glBufferData(target, static_cast<GLsizeiptr>(dirtyEnd), memory.data(), GL_STREAM_DRAW);
+            storedBytes = dirtyEnd;
+        } else if (dirtyEnd > dirtyBegin) {
             glBufferSubData(target, dirtyBegin, dirtyEnd - dirtyBegin, memory.data() + dirtyBegin);
         }
+        orphan = false;
         dirtyBegin = dirtyEnd = 0;
     }
 };
