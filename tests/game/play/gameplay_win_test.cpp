@@ -9,16 +9,16 @@
 
 #include "engine/graphics/font_library.h"
 #include "engine/os/image.h"
-#include "engine/os/window.h"
 #include "engine/platform/renderer.h"
 #include "engine/platform/sound_groups.h"
 #include "engine/platform/sound_manager.h"
 #include "engine/resources/string_table.h"
 #include "game/play/ambient_frame.h"
 #include "game/play/clues.h"
+#include "support/built_resources.h"
+#include "support/offscreen_renderer.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -33,27 +33,15 @@ struct CellRun {
 class ShippedWin : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* variable = std::getenv("QUELMAR_BUILD_DIR");
-        build_ = fs::absolute(variable != nullptr ? variable : ".");
-        if (!fs::is_regular_file(build_ / "Resources" / "data" / "share" / "sounds.zip")) {
-            GTEST_SKIP() << "no built Resources folder";
+        if (!built_.enter("data/share/sounds.zip")) {
+            GTEST_SKIP() << test::BuiltResources::kMissing;
         }
         // The engine's settings record clears the engine objects when it is first made: make it now.
         QEL::appSettings();
         input_ = std::make_unique<QEL::JC_INPUT>();
-        previous_ = fs::current_path();
-        const std::string folder = fs::canonical(build_).string();
-        os::setCurrentFolder(folder);
-        QEL::JS_ENGINE_PATHS& paths = QEL::enginePaths();
-        if (paths.startDirectory != folder + "/") {
-            os::setCurrentFolder(folder);
-            QEL::initPaths(paths);
-        }
-        window_ = os::Window::create("puzzle screen", 1024, 768, false);
-        ASSERT_NE(window_, nullptr) << os::lastError();
-        renderer_ = std::make_unique<QEL::JC_RENDERER>();
-        ASSERT_EQ(renderer_->start(window_->nativeHandle(), 0.1f, 0.0f), 1);
-        QEL::gEngineCallbacks.renderer = renderer_.get();
+        ASSERT_NO_FATAL_FAILURE(screen_.open("puzzle screen", 1024, 768));
+        renderer_ = screen_.renderer();
+        QEL::gEngineCallbacks.renderer = renderer_;
         QEL::gEngineObjects.repository = &repository_;
         QEL::gEngineCallbacks.frameTime = 1.0f / 60.0f;
         ASSERT_EQ(soundManager_.open(), 1);
@@ -112,12 +100,9 @@ protected:
         QEL::gEngineObjects.repository = nullptr;
         QEL::gEngineCallbacks.renderer = nullptr;
         QEL::gEngineCallbacks.frameTime = 0.0f;
-        renderer_.reset();
-        window_.reset();
+        screen_.close();
         input_.reset();
-        if (!previous_.empty()) {
-            os::setCurrentFolder(previous_.string());
-        }
+        built_.leave();
     }
 
     void pointAt(gcCellPos cell) {
@@ -160,13 +145,10 @@ protected:
     void capture(const char* name) {
         ASSERT_EQ(renderer_->beginFrame(), 1);
         gameplay_->draw();
-        renderer_->flush();
-        pixels_.width = 1024;
-        pixels_.height = 768;
-        pixels_.rgba.assign(1024 * 768 * 4, 0);
-        ASSERT_TRUE(renderer_->device()->readPixels(0, 0, 1024, 768, pixels_.rgba.data()));
+        screen_.capture();
         renderer_->endFrame();
-        const fs::path picture = build_ / name;
+        pixels_ = screen_.image();
+        const fs::path picture = built_.folder() / name;
         ASSERT_TRUE(os::writePng(picture.string(), pixels_)) << picture;
     }
 
@@ -201,11 +183,10 @@ protected:
         return entry != nullptr && entry->sound != nullptr && entry->sound->playing();
     }
 
-    fs::path build_;
-    fs::path previous_;
+    test::BuiltResources built_;
+    test::OffscreenRenderer screen_;
+    QEL::JC_RENDERER* renderer_ = nullptr;
     std::unique_ptr<QEL::JC_INPUT> input_;
-    std::unique_ptr<os::Window> window_;
-    std::unique_ptr<QEL::JC_RENDERER> renderer_;
     QEL::JC_SOUND_MANAGER soundManager_;
     QEL::JC_REPOSITORY repository_;
     QEL::gEventManager events_;
