@@ -23,9 +23,8 @@
 #include "engine/resources/repository.h"
 #include "engine/resources/resource_files.h"
 #include "engine/resources/string_table.h"
-#include "game/play/ambient_frame.h"
-#include "game/play/clues.h"
 #include "game/play/gameplay.h"
+#include "game/play/puzzle_screen.h"
 #include "support/allocations.h"
 #include "support/null_device.h"
 
@@ -124,11 +123,7 @@ public:
         links.strings = &strings_;
         links.currentPlayer = [this]() -> gcGameplayPlayer* { return &player_; };
         links.progress = &progress_;
-        gameplay_ = std::make_unique<gcGameplay>(links, std::make_unique<gcClues>(events_, &gameplayMap_, &fonts_));
-        gameplay_->setFrame(
-            std::make_unique<gcAmbientFrame>(gameplay_->settings(), events_, gameplayMap_, &fonts_.fonts()));
-        gameplay_->loadSettings();
-        gameplay_->loadEffects();
+        gameplay_ = makePuzzleScreen(links);
         if (!gameplay_->loadLevel("pack05 12_autumn_moon.xml")) {
             error = "the level does not load";
             return false;

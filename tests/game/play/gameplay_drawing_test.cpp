@@ -6,11 +6,10 @@
 #include "gameplay_fixture.h"
 
 #include "engine/graphics/font_library.h"
-#include "game/play/ambient_frame.h"
-#include "game/play/clues.h"
 #include "engine/os/image.h"
 #include "engine/os/window.h"
 #include "engine/platform/renderer.h"
+#include "game/play/puzzle_screen.h"
 #include "support/built_resources.h"
 #include "support/offscreen_renderer.h"
 
@@ -54,11 +53,7 @@ protected:
         links.currentPlayer = [this]() -> gcGameplayPlayer* { return &player_; };
         links.progress = &progress_;
         links.screens = &screens_;
-        gameplay_ = std::make_unique<gcGameplay>(links, std::make_unique<gcClues>(events_, &gameplayMap_, &fonts_));
-        gameplay_->setFrame(
-            std::make_unique<gcAmbientFrame>(gameplay_->settings(), events_, gameplayMap_, &fonts_.fonts()));
-        gameplay_->loadSettings();
-        gameplay_->loadEffects();
+        gameplay_ = makePuzzleScreen(links);
         ready_ = true;
     }
 

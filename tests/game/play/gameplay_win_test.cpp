@@ -13,8 +13,7 @@
 #include "engine/platform/sound_groups.h"
 #include "engine/platform/sound_manager.h"
 #include "engine/resources/string_table.h"
-#include "game/play/ambient_frame.h"
-#include "game/play/clues.h"
+#include "game/play/puzzle_screen.h"
 #include "support/built_resources.h"
 #include "support/offscreen_renderer.h"
 
@@ -74,11 +73,7 @@ protected:
         links.progress = &progress_;
         links.screens = &screens_;
         links.game = &game_;
-        gameplay_ = std::make_unique<gcGameplay>(links, std::make_unique<gcClues>(events_, &gameplayMap_, &fonts_));
-        gameplay_->setFrame(
-            std::make_unique<gcAmbientFrame>(gameplay_->settings(), events_, gameplayMap_, &fonts_.fonts()));
-        gameplay_->loadSettings();
-        gameplay_->loadEffects();
+        gameplay_ = makePuzzleScreen(links);
         ready_ = true;
     }
 
