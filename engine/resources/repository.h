@@ -137,6 +137,8 @@ public:
     // when no descriptor holds them (or for the renderer's default texture).
     bool releaseXmlByHandle(pugi::xml_document* document);
     bool releaseTextureByHandle(JS_TEXTURE* texture);
+    // The same for any loaded data (no default-texture test).
+    bool releaseHandle(const void* data) { return releaseByHandle(data); }
 
     const std::map<std::string, std::unique_ptr<JS_RESOURCE>>& mainEntries() const { return main_; }
     const std::vector<std::unique_ptr<JC_REPOSITORY_GROUP>>& groups() const { return groups_; }
