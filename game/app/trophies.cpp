@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include <cmath>
+#include <limits>
 
 namespace QEL {
 
@@ -160,7 +161,10 @@ double JS_TROPHY_CONDITION::progress(const JS_TROPHY_CONDITION& event) const {
                 return compare(op, value, target);
             }
             if (target == 0.0f) {
-                return oneIf(value >= 0.0f);
+                // What the quotient gives, without dividing by zero; 0 / 0 is no number and
+                // meets nothing.
+                constexpr double infinity = std::numeric_limits<double>::infinity();
+                return value > 0.0f ? infinity : value < 0.0f ? -infinity : 0.0;
             }
             return static_cast<double>(value / target);
         }

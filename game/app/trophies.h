@@ -86,7 +86,8 @@ struct JS_TROPHY_CONDITION {
     // How far the event goes towards this condition; 1.0 or more means met. 0 when the names
     // differ. ">", "<", "<=" and "!=" give 1 or 0; "==" and ">=" give the ratio event / target in
     // the value type (an integer quotient for "int" and "uint"; for "bool" 1 when equal, else 0).
-    // A zero integer target reads as ">= 0": 1 when the event is 0 or more.
+    // A zero "int" or "uint" target, which has no quotient, reads as ">= 0": 1 when the event is
+    // 0 or more. A zero "float" target gives what the float quotient gives (0 / 0 meets nothing).
     double progress(const JS_TROPHY_CONDITION& event) const;
 };
 

@@ -247,6 +247,8 @@ Condition condition(const char* type, const char* op, const char* target) {
 // An event named "v" whose value (text) is read in the type's form.
 Condition event(const char* type, const char* value) { return condition(type, ">=", value); }
 
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
 TEST(TrophyConditions, ProgressByTypeAndOperator) {
     struct Case {
         const char* type;
@@ -288,13 +290,15 @@ TEST(TrophyConditions, ProgressByTypeAndOperator) {
         {"bool", "<", "false", "true", 0.0},
         {"bool", "!=", "true", "false", 1.0},
         {"bool", "<=", "true", "true", 1.0},
-        // A zero target has no ratio: it reads as ">= 0".
+        // A zero integer target has no ratio: it reads as ">= 0".
         {"int", ">=", "0", "0", 1.0},
         {"int", "==", "0", "5", 1.0},
         {"int", ">=", "0", "-1", 0.0},
         {"uint", ">=", "0", "0", 1.0},
-        {"float", ">=", "0", "0", 1.0},
-        {"float", ">=", "0", "-0.5", 0.0},
+        // A zero float target gives what the quotient gives; 0 / 0 meets nothing.
+        {"float", ">=", "0", "0.5", kInfinity},
+        {"float", ">=", "0", "-0.5", -kInfinity},
+        {"float", "==", "0", "0", 0.0},
     };
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(condition(c.type, c.op, c.target).progress(event(c.type, c.value)), c.progress)
