@@ -132,6 +132,7 @@ TEST(LoaderThread, DeletingTheLoaderStopsAndJoinsItsWorker) {
         void update() override {}
     };
 
+    returned = false;
     auto* loader = new PollingLoader;
     ASSERT_TRUE(loader->start());
     const QEL::JS_THREAD* record = loader->thread();
