@@ -355,9 +355,13 @@ bool loadPlayers(JCPlayerManager& manager, const std::string& saveFolder, const 
         const std::string reason =
             parsed ? std::string("it holds no element") : std::string(parsed.description()) + " at byte " +
                                                               std::to_string(parsed.offset);
-        const std::string kept = path + ".corrupt";
+        // An earlier damaged file kept aside stays too.
+        std::string kept = path + ".corrupt";
+        for (int copy = 1; os::exists(kept) && copy < 1000; ++copy) {
+            kept = path + ".corrupt" + std::to_string(copy);
+        }
         std::string text = path + " is damaged (" + reason + ")";
-        if (os::renameFile(path, kept)) {
+        if (!os::exists(kept) && os::renameFile(path, kept)) {
             manager.markPlayersRead();
             text += "; it was kept as " + kept + " and the game starts without profiles";
         } else {
@@ -371,6 +375,8 @@ bool loadPlayers(JCPlayerManager& manager, const std::string& saveFolder, const 
     for (pugi::xml_node element = firstElement(root); element; element = nextElement(element)) {
         auto player = std::make_unique<gcPlayer>(clock);
         player->loadXml(element);
+        // Lives that came back while the game was not running are there from the start.
+        player->health().update();
         if (manager.findByName(player->name()) != nullptr) {
             continue;
         }

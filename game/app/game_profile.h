@@ -123,12 +123,13 @@ private:
     bool inappBought_ = false;
 };
 
-// Reads players.xml of the save folder into the manager: every "player" element becomes a
-// gcPlayer (a name already in the list is skipped, the first profile read becomes current when
-// the list was empty), the delegate hears onPlayersLoaded, and the profile named by "current" is
-// selected last. Returns false when there is no file or it cannot be read; `message` (when
-// given) then says why. A file that does not parse is moved aside to players.xml.corrupt, so
-// that the next save cannot overwrite it; when it cannot be moved, or the file exists but
+// Reads players.xml of the save folder into the manager. Every "player" element becomes a
+// gcPlayer whose lives are brought up to date with the wall clock; a name already in the list is
+// skipped, and the first profile read becomes current when the list was empty. Then the delegate
+// hears onPlayersLoaded and the profile named by "current" is selected. Returns false when there
+// is no file or it cannot be read; `message` (when given) then says why. A file that does not
+// parse is moved aside to players.xml.corrupt (or .corrupt1, .corrupt2 ... when that is taken),
+// so that the next save cannot overwrite it; when it cannot be moved, or the file exists but
 // cannot be read, the manager is not marked as read and refuses to save.
 bool loadPlayers(JCPlayerManager& manager, const std::string& saveFolder, const gcWallClock& clock,
                  std::string* message = nullptr);

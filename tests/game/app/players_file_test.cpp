@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -269,6 +271,7 @@ TEST_F(PlayersFileTest, LenientReadingOfDuplicatesAbsentValuesAndFlags) {
         "<player name=\"A\" sound_volume=\"1\"/>"
         "<player passed_tutorial=\"no\" game_cursor=\"False\" inapp_bought=\"0\"/>"
         "</Players>");
+    clock.now = 0;  // the loss times have not run out yet
     ASSERT_TRUE(load());
     ASSERT_EQ(manager.playerNames(), (std::vector<std::wstring>{L"A", L""}));
 
@@ -328,31 +331,72 @@ TEST_F(PlayersFileTest, DamagedFilesStartWithoutProfilesAndAreKeptAside) {
         EXPECT_TRUE(loadPlayers(again, folder, clock));
         EXPECT_EQ(again.playerNames(), (std::vector<std::wstring>{L"New"}));
     }
+
+    // A second damaged file does not replace the first one kept aside.
+    writePlayers("<Players>");
+    JCPlayerManager second;
+    EXPECT_FALSE(loadPlayers(second, folder, clock));
+    EXPECT_EQ(contents(playersPath() + ".corrupt"), damaged[std::size(damaged) - 1]);
+    EXPECT_EQ(contents(playersPath() + ".corrupt1"), "<Players>");
+    EXPECT_TRUE(second.playersRead());
 }
 
 TEST_F(PlayersFileTest, WildNumbersReadWithoutHarm) {
-    writePlayers(
-        "<Players><player name=\"A\" sound_volume=\"nan\" music_volume=\"1e999\">"
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(
+        "<player name=\"A\" sound_volume=\"nan\" music_volume=\"1e999\">"
         "<playeritems><item name=\"life\" count=\"99999999999\"/><item name=\"error\" count=\"-99999999999\"/>"
         "<item name=\"x\" count=\"abc\"/></playeritems>"
         "<health increment=\"1\" count=\"-2147483648\" countdown=\"inf\" time_refill_heart=\"-1e300\">"
         "<lost_name value=\"99999999999999999999999\"/><lost_name value=\"-99999999999999999999999\"/>"
-        "<lost_name value=\"soon\"/></health></player></Players>");
-    ASSERT_TRUE(load());
-    gcPlayer& a = *player(0);
+        "<lost_name value=\"soon\"/></health></player>"));
+    gcPlayer a(clock);
+    a.loadXml(document.child("player"));
     EXPECT_EQ(a.soundVolume(), 0.0f);
     EXPECT_EQ(a.musicVolume(), 0.0f);
     EXPECT_EQ(a.item("life"), 2147483647);
     EXPECT_EQ(a.item("error"), -2147483647 - 1);
     EXPECT_EQ(a.item("x"), 0);
     EXPECT_EQ(a.health().countdown(), 0.0);
+    EXPECT_EQ(a.health().refillPeriod(), std::numeric_limits<std::int64_t>::min());
     EXPECT_EQ(a.health().lossTimes(),
               (std::deque<std::int64_t>{std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(), 0}));
     // Whatever the record says, no life is spent below nothing, and bringing it up to date ends.
     EXPECT_FALSE(a.health().spendLife());
-    a.health().update();
+    EXPECT_FALSE(a.health().update());
     a.health().countDown(1.0);
-    EXPECT_LE(a.health().lives(), a.health().maximum());
+    EXPECT_TRUE(a.health().lossTimes().empty());
+    EXPECT_EQ(a.health().lives(), -2147483647 - 1 + 3);
+}
+
+TEST_F(PlayersFileTest, LivesThatCameBackWhileTheGameWasClosedAreThereOnReading) {
+    auto player = std::make_unique<gcPlayer>(clock);
+    player->setName(L"A");
+    player->setItem("life", 3);
+    player->health().setLives(3);
+    player->health().setRefillPeriod(600);
+    for (int i = 0; i < 3; ++i) {
+        player->health().spendLife();
+    }
+    manager.markPlayersRead();
+    manager.addPlayer(std::move(player));
+    ASSERT_EQ(manager.save(folder), "");
+
+    struct Case {
+        std::int64_t later;
+        std::int32_t lives;
+        double countdown;
+    };
+    for (const Case c : {Case{0, 0, 600.0}, Case{1000, 1, 200.0}, Case{2 * 3600, 3, 0.0}}) {
+        fixture::FakeWallClock later;
+        later.now = clock.now + c.later;
+        JCPlayerManager reread;
+        ASSERT_TRUE(loadPlayers(reread, folder, later));
+        const gcPlayerHealth& health = static_cast<const gcPlayer*>(reread.current())->health();
+        EXPECT_EQ(health.lives(), c.lives) << c.later;
+        EXPECT_EQ(health.countdown(), c.countdown) << c.later;
+        EXPECT_EQ(health.refilling(), c.lives < 3) << c.later;
+    }
 }
 
 TEST_F(PlayersFileTest, NothingIsWrittenBeforeTheProfilesWereRead) {
