@@ -313,7 +313,8 @@ void gcPlayer::addStatistic(const std::string& key, std::int32_t amount) {
 
 void gcPlayer::subtractStatistic(const std::string& key, std::int32_t amount) {
     const JCProperty* value = statistic_.find(key);
-    statistic_.setInt(key, saturatingAdd32(value != nullptr ? value->intValue() : 0, -static_cast<std::int64_t>(amount)));
+    const std::int32_t old = value != nullptr ? value->intValue() : 0;
+    statistic_.setInt(key, saturatingAdd32(old, -static_cast<std::int64_t>(amount)));
 }
 
 void gcPlayer::resetStatistic(const std::string& key) {

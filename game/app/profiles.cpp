@@ -121,7 +121,9 @@ bool JCBinaryWriter::writeBytes(const void* data, std::size_t size) {
 bool JCBinaryWriter::writeU8(std::uint8_t value) { return writeLittleEndian(*this, value); }
 bool JCBinaryWriter::writeU32(std::uint32_t value) { return writeLittleEndian(*this, value); }
 bool JCBinaryWriter::writeI32(std::int32_t value) { return writeU32(static_cast<std::uint32_t>(value)); }
-bool JCBinaryWriter::writeI64(std::int64_t value) { return writeLittleEndian(*this, static_cast<std::uint64_t>(value)); }
+bool JCBinaryWriter::writeI64(std::int64_t value) {
+    return writeLittleEndian(*this, static_cast<std::uint64_t>(value));
+}
 
 bool JCBinaryWriter::writeF32(float value) {
     std::uint32_t bits = 0;
@@ -379,8 +381,9 @@ bool JCPlayerManager::selectPlayer(const JCPlayer* player) {
 }
 
 bool JCPlayerManager::removePlayer(const std::wstring& name) {
-    const auto found = std::find_if(players_.begin(), players_.end(),
-                                    [&name](const std::unique_ptr<JCPlayer>& player) { return player->name() == name; });
+    const auto found = std::find_if(players_.begin(), players_.end(), [&name](const std::unique_ptr<JCPlayer>& player) {
+        return player->name() == name;
+    });
     if (found == players_.end()) {
         return false;
     }

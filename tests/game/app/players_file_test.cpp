@@ -359,8 +359,9 @@ TEST_F(PlayersFileTest, WildNumbersReadWithoutHarm) {
     EXPECT_EQ(a.item("x"), 0);
     EXPECT_EQ(a.health().countdown(), 0.0);
     EXPECT_EQ(a.health().refillPeriod(), std::numeric_limits<std::int64_t>::min());
-    EXPECT_EQ(a.health().lossTimes(),
-              (std::deque<std::int64_t>{std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(), 0}));
+    constexpr std::int64_t latest = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t earliest = std::numeric_limits<std::int64_t>::min();
+    EXPECT_EQ(a.health().lossTimes(), (std::deque<std::int64_t>{latest, earliest, 0}));
     // Whatever the record says, no life is spent below nothing, and bringing it up to date ends.
     EXPECT_FALSE(a.health().spendLife());
     EXPECT_FALSE(a.health().update());
