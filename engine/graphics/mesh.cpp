@@ -85,6 +85,17 @@ void JC_QUAD::setSize(float width, float height) {
     vertexArray_[3].y = height;
 }
 
+void JC_QUAD::showFraction(float left, float top, float right, float bottom) {
+    const float du = uvRight_ - uvLeft_;
+    const float dv = uvBottom_ - uvTop_;
+    if (!rotated_) {
+        setCorners(uvLeft_ + left * du, uvTop_ + top * dv, uvLeft_ + right * du, uvTop_ + bottom * dv);
+    } else {
+        // Turned: across the picture runs up the texture's v axis, down it along u.
+        setCorners(uvLeft_ + top * du, uvTop_ + (1.0f - right) * dv, uvLeft_ + bottom * du, uvTop_ + (1.0f - left) * dv);
+    }
+}
+
 void JC_QUAD::setCorners(float left, float top, float right, float bottom) {
     JS_VERTEX* v = vertexArray_.data();
     if (!rotated_) {

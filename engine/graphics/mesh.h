@@ -87,6 +87,11 @@ public:
     // height in size, pivot at the upper-left corner.
     void drawRegion(float x, float y, float left, float top, float right, float bottom, float width, float height);
 
+    // Shows the part of the UV rectangle between the fractions, measured across and down the
+    // picture as drawn (for a region stored turned in its atlas they run along the other axes).
+    void showFraction(float left, float top, float right, float bottom);
+    // The vertices become width x height from the upper-left corner; the pivot stays.
+    void setSize(float width, float height);
     std::array<JS_VERTEX, 4>& vertexArray() { return vertexArray_; }
     const std::array<JS_VERTEX, 4>& vertexArray() const { return vertexArray_; }
     bool ownsTransform() const { return ownsTransform_; }
@@ -100,7 +105,6 @@ public:
 
 private:
     void setCorners(float left, float top, float right, float bottom);
-    void setSize(float width, float height);
     void drawWithWorld(const JS_TRANSFORM& world);
 
     std::array<JS_VERTEX, 4> vertexArray_{};

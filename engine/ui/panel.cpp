@@ -18,15 +18,6 @@ void callWith(const JS_CALLBACK* hook, JC_GUI_OBJECT* widget) {
     }
 }
 
-// Moves the quad's right and bottom edges so that it is w x h from its upper-left corner.
-void resizeQuad(JC_QUAD& quad, float w, float h) {
-    auto& v = quad.vertexArray();
-    v[1].x = v[0].x + w;
-    v[2].x = v[0].x + w;
-    v[2].y = v[0].y + h;
-    v[3].y = v[0].y + h;
-}
-
 // What both panel kinds share: hover, press, release and drag over their area. The mouse point is
 // the one the move pass stored.
 template <typename Panel>
@@ -135,7 +126,7 @@ void JC_GUI_PANEL::setSize(std::int32_t w, std::int32_t h) {
     width = static_cast<float>(w);
     height = static_cast<float>(h);
     if (quad != nullptr) {
-        resizeQuad(*quad, width, height);
+        quad->setSize(width, height);
         quad->setHotSpot(0.0f, 0.0f, HS_MID);
     }
     if (area != nullptr) {
@@ -275,11 +266,11 @@ void JC_GUI_PANEL9::layout() {
     const float cw = width - parts[TX_1_1]->width() - parts[TX_1_3]->width();
     const float ch = height - parts[TX_1_1]->height() - parts[TX_3_1]->height();
 
-    resizeQuad(*parts[TX_2_2], cw, ch);
-    resizeQuad(*parts[TX_1_2], cw, parts[TX_1_2]->height());
-    resizeQuad(*parts[TX_3_2], cw, parts[TX_3_2]->height());
-    resizeQuad(*parts[TX_2_1], parts[TX_2_1]->width(), ch);
-    resizeQuad(*parts[TX_2_3], parts[TX_2_3]->width(), ch);
+    parts[TX_2_2]->setSize(cw, ch);
+    parts[TX_1_2]->setSize(cw, parts[TX_1_2]->height());
+    parts[TX_3_2]->setSize(cw, parts[TX_3_2]->height());
+    parts[TX_2_1]->setSize(parts[TX_2_1]->width(), ch);
+    parts[TX_2_3]->setSize(parts[TX_2_3]->width(), ch);
     for (Part stretched : {TX_2_2, TX_1_2, TX_3_2, TX_2_1, TX_2_3}) {
         parts[stretched]->tileTexture();
     }

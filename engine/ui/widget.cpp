@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <utility>
 
+#include "engine/os/lock.h"
 #include "engine/platform/renderer.h"
 #include "engine/resources/repository.h"
 
@@ -273,12 +275,28 @@ bool JS_HIT_AREA::contains(const JS_HIT_AREA& area, float x, float y) {
     return 0.0f < u && u < w && 0.0f < v && v < h;
 }
 
+JS_TEXTURE* acquireWidgetTexture(const std::string& name) {
+    JS_TEXTURE* fallback = gEngineCallbacks.renderer != nullptr ? gEngineCallbacks.renderer->defaultTexture() : nullptr;
+    JC_REPOSITORY* repository = gEngineObjects.repository;
+    if (repository == nullptr || name.empty()) {
+        return fallback;
+    }
+    const std::lock_guard<os::RecursiveLock> guard(repositoryLock());
+    JS_RESOURCE* resource = repository->find(name);
+    JS_TEXTURE* record = resource != nullptr ? JS_RESOURCE::getTexture(resource) : nullptr;
+    if (record == nullptr || record == fallback) {
+        return fallback;
+    }
+    ++resource->useCount;
+    return record;
+}
+
 bool releaseResourceHandle(const void* data) {
     JC_REPOSITORY* repository = gEngineObjects.repository;
     if (repository == nullptr || data == nullptr) {
         return false;
     }
-    if (gEngineObjects.renderer != nullptr && data == gEngineObjects.renderer->defaultTexture()) {
+    if (gEngineCallbacks.renderer != nullptr && data == gEngineCallbacks.renderer->defaultTexture()) {
         return false;
     }
     return repository->releaseHandle(data);

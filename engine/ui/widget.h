@@ -4,6 +4,7 @@
 // down the tree and return the event record {id, code} of the deepest widget that reacted; the
 // owner decides what the event means. Widgets never call the game.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -171,6 +172,10 @@ struct JS_HIT_AREA {
     // scaled frame around its pivot. Borders are outside.
     static bool contains(const JS_HIT_AREA& area, float x, float y);
 };
+
+// The named texture taken from the repository with one more use; the renderer's default texture
+// (nothing held) when the name finds nothing or the picture does not load, null without a renderer.
+JS_TEXTURE* acquireWidgetTexture(const std::string& name);
 
 // Gives back one use of a repository resource held by its loaded data (a texture or a document).
 // True when its use count fell below 1 (the entry then goes at the next collection); false when no

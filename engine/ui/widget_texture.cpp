@@ -3,7 +3,6 @@
 #include "engine/core/engine.h"
 #include "engine/platform/input.h"
 #include "engine/platform/renderer.h"
-#include "engine/resources/repository.h"
 #include "engine/ui/widget.h"
 
 namespace QEL {
@@ -15,23 +14,6 @@ JS_TEXTURE* widgetDefaultTexture() {
 
 bool isWidgetDefaultTexture(const JS_TEXTURE* texture) {
     return texture == nullptr || texture == widgetDefaultTexture();
-}
-
-JS_TEXTURE* acquireWidgetTexture(const std::string& name) {
-    JC_REPOSITORY* repository = gEngineObjects.repository;
-    if (repository == nullptr || name.empty()) {
-        return widgetDefaultTexture();
-    }
-    JS_RESOURCE* resource = repository->find(name);
-    if (resource == nullptr) {
-        return widgetDefaultTexture();
-    }
-    JS_TEXTURE* texture = JS_RESOURCE::getTexture(resource);
-    if (isWidgetDefaultTexture(texture)) {
-        return widgetDefaultTexture();
-    }
-    ++resource->useCount;
-    return texture;
 }
 
 void releaseWidgetTexture(const JS_TEXTURE* texture) {

@@ -1,8 +1,8 @@
 #pragma once
-// Small steps the textured widgets share: taking a texture from the repository by name and giving
-// it back, the alpha byte of vertex colours, and the input the widgets read themselves.
+// Small steps the textured widgets share: giving a texture back (taking one is
+// acquireWidgetTexture of widget.h), the alpha byte of vertex colours, and the input the widgets
+// read themselves.
 #include <cstdint>
-#include <string>
 
 namespace QEL {
 
@@ -13,9 +13,6 @@ struct JS_VERTEX;
 JS_TEXTURE* widgetDefaultTexture();
 // True for null and for the renderer's default texture.
 bool isWidgetDefaultTexture(const JS_TEXTURE* texture);
-// The named texture with one more use (loaded when needed); the default texture, and no use
-// taken, when the name is unknown or the picture cannot be loaded.
-JS_TEXTURE* acquireWidgetTexture(const std::string& name);
 // Gives one use of a real texture back (collectable below 1); nothing for the default texture.
 void releaseWidgetTexture(const JS_TEXTURE* texture);
 
