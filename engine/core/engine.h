@@ -17,6 +17,7 @@ class JC_MAIN_WINDOW;
 class JC_RENDERER;
 class JC_SOUND_MANAGER;
 class JC_REPOSITORY;
+class JC_LOADER;
 
 // Callback functions take one pointer-sized word and return a 32-bit result.
 using JS_CALLBACK_FUNCTION = std::int32_t (*)(std::intptr_t);
@@ -163,8 +164,8 @@ struct JS_ENGINE_OBJECTS {
     JC_MAIN_WINDOW* mainWindow = nullptr;
     JC_RENDERER* renderer = nullptr;
 
-    void* loaderScreen = nullptr;  // application
-    void* appState = nullptr;      // application
+    JC_LOADER* loaderScreen = nullptr;  // application: its loading screen
+    void* appState = nullptr;           // application
 };
 
 extern JS_ENGINE_OBJECTS gEngineObjects;

@@ -56,6 +56,16 @@ std::uint32_t JS_COLORf::toARGB() const {
     return channelByte(a) << 24 | channelByte(r) << 16 | channelByte(g) << 8 | channelByte(b);
 }
 
+void JS_RECTf::parse(const std::string& text) {
+    const auto pieces = splitByChar(text, ' ');
+    if (pieces.size() >= 4) {
+        left = readFloat(pieces[0]);
+        top = readFloat(pieces[1]);
+        right = readFloat(pieces[2]);
+        bottom = readFloat(pieces[3]);
+    }
+}
+
 void JS_TRANSFORM::parse(const std::string& text) {
     const auto pieces = splitByChar(text, ' ');
     if (pieces.size() < 12) {

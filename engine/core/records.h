@@ -28,6 +28,18 @@ struct JS_VECTOR3 {
     void parse(const std::string& text);
 };
 
+// A rectangle of four floats.
+struct JS_RECTf {
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+
+    // "left top right bottom": with at least four space-separated pieces the four values are read
+    // from the first four; otherwise the rectangle is left unchanged.
+    void parse(const std::string& text);
+};
+
 // A colour of four floats, 0 to 1.
 struct JS_COLORf {
     float r = 0.0f;

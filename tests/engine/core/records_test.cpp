@@ -37,6 +37,18 @@ TEST(VectorParse, ReadsTheFirstPiecesOrLeavesTheVectorUnchanged) {
     EXPECT_EQ(vector3.z, 3.0f);
 }
 
+TEST(RectParse, FourNumbersOrNothing) {
+    QEL::JS_RECTf rect{1.0f, 2.0f, 3.0f, 4.0f};
+    rect.parse("10 20 30");
+    EXPECT_EQ(rect.left, 1.0f);
+    EXPECT_EQ(rect.bottom, 4.0f);
+    rect.parse("10.5 x 30 -40 50");
+    EXPECT_EQ(rect.left, 10.5f);
+    EXPECT_EQ(rect.top, 0.0f);
+    EXPECT_EQ(rect.right, 30.0f);
+    EXPECT_EQ(rect.bottom, -40.0f);
+}
+
 TEST(PointList, ReadsPairsSeparatedByBars) {
     const auto points = QEL::parsePointList("1 2|3 4");
     ASSERT_EQ(points.size(), 2u);

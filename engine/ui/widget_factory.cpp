@@ -1,0 +1,221 @@
+#include "engine/ui/widget_factory.h"
+
+#include <pugixml.hpp>
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/text.h"
+#include "engine/ui/line_slider.h"
+#include "engine/ui/progress_bar.h"
+#include "engine/ui/simple_slider.h"
+
+namespace QEL {
+namespace {
+
+bool hasAll(const pugi::xml_node& element, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        if (!element.attribute(name)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::int32_t intOf(const pugi::xml_node& element, const char* name, std::int32_t fallback = 0) {
+    const pugi::xml_attribute attribute = element.attribute(name);
+    return attribute ? readInt(attribute.value()) : fallback;
+}
+
+float floatOf(const pugi::xml_node& element, const char* name, float fallback) {
+    const pugi::xml_attribute attribute = element.attribute(name);
+    return attribute ? readFloat(attribute.value()) : fallback;
+}
+
+// "x y" as two floats; 0 0 unless both can be read.
+JS_VECTOR2 pointOf(const pugi::xml_node& element, const char* name) {
+    const auto pieces = splitByChar(element.attribute(name).value(), ' ');
+    if (pieces.size() < 2) {
+        return {};
+    }
+    return {readFloat(pieces[0]), readFloat(pieces[1])};
+}
+
+// The named hook of a SCRIPTS child: a callback whose user word is the widget and whose name is
+// the child's text; the host binds a function to the name. A later match replaces an earlier one.
+void readScripts(JC_GUI_OBJECT* widget, const pugi::xml_node& element, const char* eventName, JS_CALLBACK*& hook,
+                 bool needsText) {
+    for (const pugi::xml_node& script : element.child("SCRIPTS").children()) {
+        if (script.type() != pugi::node_element || std::strcmp(script.attribute("EVENT").value(), eventName) != 0) {
+            continue;
+        }
+        if (needsText && script.child_value()[0] == '\0') {
+            continue;
+        }
+        delete hook;
+        hook = new JS_CALLBACK;
+        hook->userWord = reinterpret_cast<std::intptr_t>(widget);
+        hook->name = script.child_value();
+    }
+}
+
+// 1, T, t, Y or y first: true.
+bool boolOf(const char* text) { return text != nullptr && text[0] != '\0' && std::strchr("1TtYy", text[0]) != nullptr; }
+
+// Two space-separated integers; 0 0 unless both can be read.
+void readIntPair(const char* text, std::int32_t& a, std::int32_t& b) {
+    const auto pieces = splitByChar(text, ' ');
+    if (pieces.size() < 2) {
+        a = b = 0;
+        return;
+    }
+    a = readInt(pieces[0]);
+    b = readInt(pieces[1]);
+}
+
+JC_GUI_OBJECT* buildProgressBar(const pugi::xml_node& element) {
+    auto* bar = new JC_GUI_PROGRESS_BAR;
+    if (!bar->load(element)) {
+        delete bar;
+        return nullptr;
+    }
+    loadGuiCommon(bar, element);
+    return bar;
+}
+
+JC_GUI_OBJECT* buildSimpleSlider(const pugi::xml_node& element) {
+    if (!hasAll(element, {"ID", "PROGRESS", "RUNNER"})) {
+        return nullptr;
+    }
+    auto* slider = new JC_GUI_SIMPLE_SLIDER(intOf(element, "ID"), element.attribute("PROGRESS").value(),
+                                            element.attribute("RUNNER").value());
+    loadGuiCommon(slider, element);
+    return slider;
+}
+
+JC_GUI_OBJECT* buildSlider13(const pugi::xml_node& element) {
+    if (!hasAll(element, {"ID", "TEXTURE", "START", "END"})) {
+        return nullptr;
+    }
+    const JS_VECTOR2 start = pointOf(element, "START");
+    const JS_VECTOR2 end = pointOf(element, "END");
+    auto* slider = new JC_GUI_SLIDER13(intOf(element, "ID"), element.attribute("TEXTURE").value(),
+                                       floatOf(element, "BTN_DISTANCE", 1.5f), floatOf(element, "MIN", 0.0f),
+                                       floatOf(element, "MAX", 100.0f), floatOf(element, "STEP", 5.0f),
+                                       floatOf(element, "VALUE", 0.0f), start.x, start.y, end.x, end.y,
+                                       floatOf(element, "RADIUS", 20.0f));
+    loadGuiCommon(slider, element);
+    readScripts(slider, element, "VALUE_CHANGED", slider->onValueChanged, false);
+    return slider;
+}
+
+struct Builder {
+    const char* name;
+    JC_GUI_OBJECT* (*build)(const pugi::xml_node& element);
+};
+
+const Builder kBuilders[] = {
+    {"PROGRESS_BAR", &buildProgressBar},
+    {"SIMPLESLIDER", &buildSimpleSlider},
+    {"SLIDER13", &buildSlider13},
+};
+
+bool sameName(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+        if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b))) {
+            return false;
+        }
+    }
+    return *a == *b;
+}
+
+void adopt(JC_GUI_OBJECT* parent, JC_GUI_OBJECT* child) {
+    child->parent = parent;
+    child->transform->parent = parent->transform;
+    parent->children.push_back(child);
+}
+
+}  // namespace
+
+JC_GUI_OBJECT* createGuiObject(const pugi::xml_node& element) {
+    if (element.type() != pugi::node_element) {
+        return nullptr;
+    }
+    for (const Builder& builder : kBuilders) {
+        if (sameName(element.name(), builder.name)) {
+            return builder.build(element);
+        }
+    }
+    return nullptr;
+}
+
+void loadGuiCommon(JC_GUI_OBJECT* widget, const pugi::xml_node& element) {
+    if (widget == nullptr) {
+        return;
+    }
+    if (const pugi::xml_attribute enable = element.attribute("ENABLE")) {
+        widget->setEnabled(boolOf(enable.value()));
+    }
+    if (const pugi::xml_attribute visible = element.attribute("VISIBLE")) {
+        widget->visible = boolOf(visible.value());
+        for (JC_GUI_OBJECT* child : widget->children) {
+            child->setVisibleTree(widget->visible);
+        }
+    }
+    if (const pugi::xml_node transform = element.child("TRANSFORM")) {
+        widget->transform->parse(transform.child_value());
+    }
+    if (const pugi::xml_attribute size = element.attribute("SIZE")) {
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        readIntPair(size.value(), width, height);
+        widget->setSize(width, height);
+    }
+    if (const pugi::xml_attribute position = element.attribute("POSITION")) {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        readIntPair(position.value(), x, y);
+        widget->setPosition(static_cast<float>(x), static_cast<float>(y), 0.0f);
+    }
+    if (const pugi::xml_node context = element.child("CONTEXT")) {
+        for (const pugi::xml_node& child : context.children()) {
+            if (JC_GUI_OBJECT* built = createGuiObject(child)) {
+                adopt(widget, built);
+            }
+        }
+    }
+}
+
+void loadGuiRoot(JC_GUI_ROOT* root, const pugi::xml_node& gui) {
+    if (root == nullptr) {
+        return;
+    }
+    // Widgets an earlier load put here go with the list: nothing else owns them.
+    JC_GUI_OBJECT* base = root->rootWidget;
+    for (JC_GUI_OBJECT* child : base->children) {
+        delete child;
+    }
+    base->children.clear();
+    for (const pugi::xml_node& element : gui.children()) {
+        if (JC_GUI_OBJECT* widget = createGuiObject(element)) {
+            adopt(base, widget);
+        }
+    }
+    root->rebuildDrawLists();
+}
+
+void loadAutoTransform(JS_AUTO_TRANSFORM& autoTransform, const pugi::xml_node& element) {
+    autoTransform.transform.parse(element.child_value());
+    if (const pugi::xml_attribute x = element.attribute("auto_x")) {
+        autoTransform.autoX = readFloat(x.value());
+        autoTransform.transform.position.x = autoTransform.autoX * static_cast<float>(appSettings().width);
+    }
+    if (const pugi::xml_attribute y = element.attribute("auto_y")) {
+        autoTransform.autoY = readFloat(y.value());
+        autoTransform.transform.position.y = autoTransform.autoY * static_cast<float>(appSettings().height);
+    }
+}
+
+}  // namespace QEL
