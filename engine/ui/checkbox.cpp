@@ -161,7 +161,7 @@ void JC_GUI_CHECKBOX5::loadResources() {
         widget_textures::takeAgain(*quad, textureName);
         return;
     }
-    quad = makeQuad(widget_textures::take(textureName), transform);
+    quad = makeQuad(acquireWidgetTexture(textureName), transform);
     widget_textures::cutToOneFrame(*quad);
     quad->setFrame(kFrameCount, state);
     area = makeRectangle(quad->width(), quad->height(), transform);
@@ -257,8 +257,8 @@ void JC_GUI_CHECKBOX_IOS::loadResources() {
         widget_textures::takeAgain(*knobQuad, knobTextureName);
         return;
     }
-    panelQuad = makeQuad(widget_textures::take(panelTextureName), transform);
-    knobQuad = makeQuad(widget_textures::take(knobTextureName), nullptr);
+    panelQuad = makeQuad(acquireWidgetTexture(panelTextureName), transform);
+    knobQuad = makeQuad(acquireWidgetTexture(knobTextureName), nullptr);
     knobQuad->transform->parent = transform;
     area = makeRectangle(panelQuad->width(), panelQuad->height(), transform);
     const float a = panelQuad->width() * 0.5f - knobQuad->width() * 0.5f;

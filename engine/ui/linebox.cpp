@@ -8,6 +8,7 @@
 #include "engine/platform/input.h"
 #include "engine/resources/repository.h"
 #include "engine/ui/texture_use.h"
+#include "engine/ui/widget_texture.h"
 
 namespace QEL {
 
@@ -276,11 +277,11 @@ void JC_GUI_LINEBOX::loadResources() {
         setAlpha(alpha);
         return;
     }
-    JS_TEXTURE* backgroundTexture = widget_textures::take(backgroundTextureName);
-    JS_TEXTURE* fontTexture = widget_textures::take(fontTextureName);
+    JS_TEXTURE* backgroundTexture = acquireWidgetTexture(backgroundTextureName);
+    JS_TEXTURE* fontTexture = acquireWidgetTexture(fontTextureName);
     font = loadFont(fontName, fontTexture);
-    if (font == nullptr && fontTexture != widget_textures::defaultTexture()) {
-        releaseResourceHandle(fontTexture);  // nothing would hold it
+    if (font == nullptr) {
+        releaseWidgetTexture(fontTexture);  // nothing would hold it
     }
     if (font != nullptr && font->quad() != nullptr) {
         font->quad()->setColor(textColor);
