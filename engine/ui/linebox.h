@@ -19,8 +19,8 @@ class JC_QUAD;
 class JC_GUI_LINEBOX : public JC_GUI_OBJECT {
 public:
     static constexpr std::int32_t kNoMaximumWidth = 2147483647;
-    // Half the fixed offset of a loaded bitmap font: how far left-anchored text stands in from the
-    // typing area's edge.
+    // Half the fixed offset of a loaded bitmap font: how far left- and right-anchored text stands
+    // in from the typing area's edge.
     static constexpr float kTextInset = 10.0f;
     // Virtual keys the box edits with.
     static constexpr std::int32_t kBackspace = 8;
