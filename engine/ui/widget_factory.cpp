@@ -12,6 +12,7 @@
 #include "engine/core/text.h"
 #include "engine/resources/string_table.h"
 #include "engine/ui/button.h"
+#include "engine/ui/checkbox.h"
 #include "engine/ui/label.h"
 #include "engine/ui/line_slider.h"
 #include "engine/ui/listbox.h"
@@ -111,6 +112,25 @@ JC_GUI_OBJECT* buildButton(const pugi::xml_node& element) {
     auto* button = new JC_GUI_BUTTON5(intOf(element, "ID"), element.attribute("TEXTURE").value());
     loadGuiCommon(button, element);
     return button;
+}
+
+JC_GUI_OBJECT* buildCheckBox(const pugi::xml_node& element) {
+    if (!hasAll(element, {"ID", "TEXTURE"})) {
+        return nullptr;
+    }
+    auto* box = new JC_GUI_CHECKBOX5(intOf(element, "ID"), element.attribute("TEXTURE").value());
+    loadGuiCommon(box, element);
+    return box;
+}
+
+JC_GUI_OBJECT* buildSwitch(const pugi::xml_node& element) {
+    if (!hasAll(element, {"ID", "TX_PANEL", "TX_BTN"})) {
+        return nullptr;
+    }
+    auto* toggle = new JC_GUI_CHECKBOX_IOS(intOf(element, "ID"), element.attribute("TX_PANEL").value(),
+                                           element.attribute("TX_BTN").value());
+    loadGuiCommon(toggle, element);
+    return toggle;
 }
 
 JC_GUI_OBJECT* buildPanel(const pugi::xml_node& element) {
@@ -229,6 +249,8 @@ const Builder kBuilders[] = {
     {"BUTTON5", &buildButton},
     {"PANEL", &buildPanel},
     {"PANEL9", &buildPanel9},
+    {"CHECKBOX", &buildCheckBox},
+    {"CHECKBOX_IOS", &buildSwitch},
     {"LISTBOX", &buildListBox},
     {"PROGRESS_BAR", &buildProgressBar},
     {"SIMPLESLIDER", &buildSimpleSlider},

@@ -80,7 +80,8 @@ public:
     virtual std::int32_t onMouseMove() = 0;
     // The tokens after "gameplay" and "control".
     virtual void onCommand(const std::deque<std::string>& tokens) = 0;
-    virtual void update() = 0;
+    // The first control that answers non-zero ends the pass with that answer.
+    virtual std::int32_t update() = 0;
     // Hint, store, reset selection, check mode, pause: in this order.
     virtual void draw() = 0;
     virtual void loadResources() = 0;

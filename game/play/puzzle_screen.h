@@ -1,11 +1,12 @@
 #pragma once
 // The puzzle screen as the game assembles it: the controller with the clue panels of the
-// "numbers" document and the frame view of the "ambient" document, its "settings" and "effects"
-// documents read.
+// "numbers" document, the frame view of the "ambient" document and the HUD controls, its
+// "settings" document, the controls' documents and its "effects" document read in this order.
 
 #include "game/play/gameplay.h"
 
 #include <memory>
 
-// The links must name the event dispatcher, the gameplay map and the font library.
+// The links must name the event dispatcher, the gameplay map and the font library; the gameplay
+// map must name every document the controls read.
 std::unique_ptr<gcGameplay> makePuzzleScreen(const gcGameplayLinks& links);

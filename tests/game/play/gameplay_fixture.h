@@ -197,7 +197,7 @@ struct FakeControls : gcGameplayControls {
         }
         commands.push_back(text);
     }
-    void update() override {}
+    std::int32_t update() override { return 0; }
     void draw() override { calls.push_back("draw"); }
     void loadResources() override {}
     void releaseResources() override {}
