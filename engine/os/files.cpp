@@ -1,8 +1,12 @@
 #include "engine/os/files.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -40,7 +44,72 @@ std::vector<std::string> listEntries(const std::string& folder, EntryKind kind) 
     return names;
 }
 
+// "what: the system's reason" from errno.
+std::string failure(const std::string& what, int code) {
+    return what + ": " + std::system_category().message(code);
+}
+
+// Writes every byte, going on after short writes and interruptions.
+bool writeAll(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
 }  // namespace
+
+bool writeFileReplacing(const std::string& path, std::string_view bytes, std::string* error) {
+    const auto fail = [&](const std::string& what, int code) {
+        if (error != nullptr) {
+            *error = failure(what, code);
+        }
+        return false;
+    };
+    if (path.empty()) {
+        return fail("no file name", EINVAL);
+    }
+    const std::string temporary = path + ".tmp";
+    const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (descriptor < 0) {
+        return fail("cannot create " + temporary, errno);
+    }
+    if (!writeAll(descriptor, bytes) || ::fsync(descriptor) != 0) {
+        const int code = errno;
+        ::close(descriptor);
+        ::unlink(temporary.c_str());
+        return fail("cannot write " + temporary, code);
+    }
+    if (::close(descriptor) != 0) {
+        const int code = errno;
+        ::unlink(temporary.c_str());
+        return fail("cannot write " + temporary, code);
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int code = errno;
+        ::unlink(temporary.c_str());
+        return fail("cannot replace " + path, code);
+    }
+    // The rename itself reaches the disk with the folder's entries.
+    const fs::path parent = fs::path(path).parent_path();
+    const int folder = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+bool renameFile(const std::string& from, const std::string& to) {
+    return !from.empty() && !to.empty() && ::rename(from.c_str(), to.c_str()) == 0;
+}
 
 std::string currentFolder() {
     std::error_code error;

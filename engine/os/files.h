@@ -4,6 +4,7 @@
 // UTF-8 with "/" separators; names are case-sensitive.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace os {
@@ -19,6 +20,15 @@ bool isFolder(const std::string& path);
 
 // Creates the folder and every missing parent. True when the folder exists afterwards.
 bool makeFolders(const std::string& path);
+
+// Replaces the file's contents without ever leaving a part of them: the bytes go to path + ".tmp"
+// in the same folder, are flushed to the disk, and that file is renamed over the path. Afterwards
+// the path holds either its old or its new contents. False when any step fails; the old file is
+// then untouched, the temporary file removed and `error` (when given) says what failed.
+bool writeFileReplacing(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+
+// Renames a file or folder, replacing a file of the new name. False when it cannot.
+bool renameFile(const std::string& from, const std::string& to);
 
 // The names (not paths) of the entries of a folder that are not folders, or of its sub-folders,
 // with "." and ".." skipped. Sorted case-insensitively by upper-cased characters, so that

@@ -8,6 +8,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/text.h"
+#include "engine/ui/line_slider.h"
 #include "engine/ui/progress_bar.h"
 #include "engine/ui/simple_slider.h"
 
@@ -26,6 +27,38 @@ bool hasAll(const pugi::xml_node& element, std::initializer_list<const char*> na
 std::int32_t intOf(const pugi::xml_node& element, const char* name, std::int32_t fallback = 0) {
     const pugi::xml_attribute attribute = element.attribute(name);
     return attribute ? readInt(attribute.value()) : fallback;
+}
+
+float floatOf(const pugi::xml_node& element, const char* name, float fallback) {
+    const pugi::xml_attribute attribute = element.attribute(name);
+    return attribute ? readFloat(attribute.value()) : fallback;
+}
+
+// "x y" as two floats; 0 0 unless both can be read.
+JS_VECTOR2 pointOf(const pugi::xml_node& element, const char* name) {
+    const auto pieces = splitByChar(element.attribute(name).value(), ' ');
+    if (pieces.size() < 2) {
+        return {};
+    }
+    return {readFloat(pieces[0]), readFloat(pieces[1])};
+}
+
+// The named hook of a SCRIPTS child: a callback whose user word is the widget and whose name is
+// the child's text; the host binds a function to the name. A later match replaces an earlier one.
+void readScripts(JC_GUI_OBJECT* widget, const pugi::xml_node& element, const char* eventName, JS_CALLBACK*& hook,
+                 bool needsText) {
+    for (const pugi::xml_node& script : element.child("SCRIPTS").children()) {
+        if (script.type() != pugi::node_element || std::strcmp(script.attribute("EVENT").value(), eventName) != 0) {
+            continue;
+        }
+        if (needsText && script.child_value()[0] == '\0') {
+            continue;
+        }
+        delete hook;
+        hook = new JS_CALLBACK;
+        hook->userWord = reinterpret_cast<std::intptr_t>(widget);
+        hook->name = script.child_value();
+    }
 }
 
 // 1, T, t, Y or y first: true.
@@ -62,6 +95,22 @@ JC_GUI_OBJECT* buildSimpleSlider(const pugi::xml_node& element) {
     return slider;
 }
 
+JC_GUI_OBJECT* buildSlider13(const pugi::xml_node& element) {
+    if (!hasAll(element, {"ID", "TEXTURE", "START", "END"})) {
+        return nullptr;
+    }
+    const JS_VECTOR2 start = pointOf(element, "START");
+    const JS_VECTOR2 end = pointOf(element, "END");
+    auto* slider = new JC_GUI_SLIDER13(intOf(element, "ID"), element.attribute("TEXTURE").value(),
+                                       floatOf(element, "BTN_DISTANCE", 1.5f), floatOf(element, "MIN", 0.0f),
+                                       floatOf(element, "MAX", 100.0f), floatOf(element, "STEP", 5.0f),
+                                       floatOf(element, "VALUE", 0.0f), start.x, start.y, end.x, end.y,
+                                       floatOf(element, "RADIUS", 20.0f));
+    loadGuiCommon(slider, element);
+    readScripts(slider, element, "VALUE_CHANGED", slider->onValueChanged, false);
+    return slider;
+}
+
 struct Builder {
     const char* name;
     JC_GUI_OBJECT* (*build)(const pugi::xml_node& element);
@@ -70,6 +119,7 @@ struct Builder {
 const Builder kBuilders[] = {
     {"PROGRESS_BAR", &buildProgressBar},
     {"SIMPLESLIDER", &buildSimpleSlider},
+    {"SLIDER13", &buildSlider13},
 };
 
 bool sameName(const char* a, const char* b) {

@@ -1,0 +1,455 @@
+#include "game/app/game_profile.h"
+
+#include "engine/core/text.h"
+#include "engine/os/clock.h"
+#include "engine/os/files.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+class SystemWallClock final : public gcWallClock {
+public:
+    std::int64_t seconds() const override { return os::wallClockSeconds(); }
+};
+
+constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t int64Min = std::numeric_limits<std::int64_t>::min();
+
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) {
+        return b > 0 ? int64Max : int64Min;
+    }
+    return sum;
+}
+
+std::int64_t saturatingSubtract(std::int64_t a, std::int64_t b) {
+    std::int64_t difference = 0;
+    if (__builtin_sub_overflow(a, b, &difference)) {
+        return b < 0 ? int64Max : int64Min;
+    }
+    return difference;
+}
+
+std::int32_t saturatingAdd32(std::int32_t a, std::int64_t b) {
+    const std::int64_t sum = static_cast<std::int64_t>(a) + b;
+    if (sum > std::numeric_limits<std::int32_t>::max()) {
+        return std::numeric_limits<std::int32_t>::max();
+    }
+    if (sum < std::numeric_limits<std::int32_t>::min()) {
+        return std::numeric_limits<std::int32_t>::min();
+    }
+    return static_cast<std::int32_t>(sum);
+}
+
+// Whole seconds of a decimal number, truncated towards zero and held to the 64-bit range.
+std::int64_t truncatedSeconds(double value) {
+    if (value >= 9.2e18) {
+        return int64Max;
+    }
+    if (value <= -9.2e18) {
+        return int64Min;
+    }
+    return static_cast<std::int64_t>(value);
+}
+
+// A signed whole number at the start of the text after white space; held to the 64-bit range,
+// 0 when there is none.
+std::int64_t readWhole(const char* text) {
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r') {
+        ++text;
+    }
+    if (*text == '+') {
+        ++text;
+    }
+    std::int64_t value = 0;
+    const char* end = text + std::strlen(text);
+    const auto result = std::from_chars(text, end, value);
+    if (result.ec == std::errc::result_out_of_range) {
+        return *text == '-' ? int64Min : int64Max;
+    }
+    return result.ec == std::errc() ? value : 0;
+}
+
+const char* flagText(bool value) { return value ? "true" : "false"; }
+
+pugi::xml_node firstElement(pugi::xml_node parent) {
+    pugi::xml_node node = parent.first_child();
+    while (node && node.type() != pugi::node_element) {
+        node = node.next_sibling();
+    }
+    return node;
+}
+
+pugi::xml_node nextElement(pugi::xml_node node) {
+    do {
+        node = node.next_sibling();
+    } while (node && node.type() != pugi::node_element);
+    return node;
+}
+
+// The file's bytes; false when it cannot be opened or a read fails (a folder, no permission).
+bool readWholeFile(const std::string& path, std::string& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    char buffer[16384];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        bytes.append(buffer, count);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed;
+}
+
+}  // namespace
+
+const gcWallClock& systemWallClock() {
+    static const SystemWallClock clock;
+    return clock;
+}
+
+// ---------------------------------------------------------------- gcPlayerHealth
+
+gcPlayerHealth::gcPlayerHealth(const JCPlayer& owner, const gcPlayerHealth& other)
+    : refilling_(other.refilling_),
+      lives_(other.lives_),
+      refillPeriod_(other.refillPeriod_),
+      countdown_(other.countdown_),
+      owner_(&owner),
+      clock_(other.clock_),
+      lossTimes_(other.lossTimes_) {}
+
+std::int32_t gcPlayerHealth::maximum() const { return owner_->item("life"); }
+
+bool gcPlayerHealth::spendLife() {
+    if (lives_ <= 0) {
+        return false;
+    }
+    --lives_;
+    // The refill of this loss is counted from now, or queued one period after the newest loss
+    // still waiting; a loss never counts from a moment already past, or it would come back at once.
+    const std::int64_t now = clock_->seconds();
+    std::int64_t lossTime = now;
+    if (!lossTimes_.empty()) {
+        lossTime = std::max(now, saturatingAdd(lossTimes_.back(), refillPeriod_));
+    }
+    lossTimes_.push_back(lossTime);
+    update();
+    return true;
+}
+
+bool gcPlayerHealth::refillOne() {
+    if (lives_ >= maximum()) {
+        return false;
+    }
+    ++lives_;
+    if (!lossTimes_.empty()) {
+        lossTimes_.pop_front();
+    }
+    update();
+    return true;
+}
+
+bool gcPlayerHealth::update() {
+    // Each loss time that has run out returns one life; the loop ends at the maximum, at the
+    // first loss still running, or when no loss is left.
+    for (;;) {
+        if (lives_ >= maximum()) {
+            refilling_ = false;
+            countdown_ = 0.0;
+            return refilling_;
+        }
+        if (lossTimes_.empty()) {
+            // Lives missing without a loss time are not refilled by time (only by the store).
+            refilling_ = false;
+            countdown_ = 0.0;
+            return refilling_;
+        }
+        const std::int64_t now = clock_->seconds();
+        const std::int64_t oldest = lossTimes_.front();
+        if (saturatingSubtract(now, oldest) < refillPeriod_) {
+            refilling_ = true;
+            countdown_ = static_cast<double>(saturatingSubtract(saturatingAdd(oldest, refillPeriod_), now));
+            return refilling_;
+        }
+        ++lives_;
+        lossTimes_.pop_front();
+    }
+}
+
+void gcPlayerHealth::countDown(double frameSeconds) {
+    if (!refilling_) {
+        return;
+    }
+    countdown_ -= frameSeconds;
+    if (countdown_ <= 0.0) {
+        refillOne();
+    }
+}
+
+void gcPlayerHealth::loadXml(pugi::xml_node element) {
+    refilling_ = playersFileFlag(element.attribute("increment").value());
+    lives_ = QEL::readInt(element.attribute("count").value());
+    countdown_ = readPlayersFileDecimal(element.attribute("countdown").value());
+    refillPeriod_ = truncatedSeconds(readPlayersFileDecimal(element.attribute("time_refill_heart").value()));
+    for (pugi::xml_node loss = firstElement(element); loss; loss = nextElement(loss)) {
+        lossTimes_.push_back(readWhole(loss.attribute("value").value()));
+    }
+}
+
+void gcPlayerHealth::saveXml(pugi::xml_node element) const {
+    element.append_attribute("increment").set_value(flagText(refilling_));
+    element.append_attribute("count").set_value(playersFileInteger(lives_).c_str());
+    element.append_attribute("countdown").set_value(playersFileNumber(countdown_).c_str());
+    element.append_attribute("time_refill_heart").set_value(playersFileInteger(refillPeriod_).c_str());
+    for (const std::int64_t loss : lossTimes_) {
+        element.append_child("lost_name").append_attribute("value").set_value(playersFileInteger(loss).c_str());
+    }
+}
+
+void gcPlayerHealth::readBinary(JCBinaryReader& input) {
+    std::uint8_t refilling = 0;
+    if (input.readU8(refilling)) {
+        refilling_ = refilling != 0;
+    }
+    input.readI32(lives_);
+    double countdown = 0.0;
+    if (input.readF64(countdown)) {
+        countdown_ = std::isfinite(countdown) ? countdown : 0.0;
+    }
+    input.readI64(refillPeriod_);
+    std::uint32_t count = 0;
+    if (!input.readU32(count)) {
+        return;
+    }
+    lossTimes_.clear();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::int64_t loss = 0;
+        if (!input.readI64(loss)) {
+            return;
+        }
+        lossTimes_.push_back(loss);
+    }
+}
+
+void gcPlayerHealth::writeBinary(JCBinaryWriter& output) const {
+    output.writeU8(refilling_ ? 1 : 0);
+    output.writeI32(lives_);
+    output.writeF64(countdown_);
+    output.writeI64(refillPeriod_);
+    if (lossTimes_.size() > std::numeric_limits<std::uint32_t>::max()) {
+        output.ok = false;
+        return;
+    }
+    output.writeU32(static_cast<std::uint32_t>(lossTimes_.size()));
+    for (const std::int64_t loss : lossTimes_) {
+        output.writeI64(loss);
+    }
+}
+
+// ---------------------------------------------------------------- gcPlayer
+
+gcPlayer::gcPlayer(const gcWallClock& clock) : health_(*this, clock) { resetStatistics(); }
+
+gcPlayer::gcPlayer(const gcPlayer& other)
+    : JCPlayer(other), statistic_(other.statistic_), health_(*this, other.health_), inappBought_(other.inappBought_) {}
+
+void gcPlayer::loadXml(pugi::xml_node element) {
+    JCPlayer::loadXml(element);
+    if (pugi::xml_node health = element.child("health")) {
+        health_.loadXml(health);
+    }
+    statistic_.loadXml(element.child("statistic"));
+    inappBought_ = playersFileFlag(element.attribute("inapp_bought").value());
+}
+
+void gcPlayer::saveXml(pugi::xml_node element) const {
+    JCPlayer::saveXml(element);
+    health_.saveXml(element.append_child("health"));
+    statistic_.saveXml(element.append_child("statistic"));
+    element.append_attribute("inapp_bought").set_value(flagText(inappBought_));
+}
+
+void gcPlayer::readBinary(JCBinaryReader& input) {
+    JCPlayer::readBinary(input);
+    health_.readBinary(input);
+}
+
+void gcPlayer::writeBinary(JCBinaryWriter& output) const {
+    JCPlayer::writeBinary(output);
+    health_.writeBinary(output);
+}
+
+void gcPlayer::resetStatistics() {
+    for (const char* key : {"money", "money_max", "hint_use", "without_hint_in_row_max", "without_hint_in_row",
+                            "without_error_in_row_max", "without_error_in_row", "fail_level_in_row_max",
+                            "fail_level_in_row"}) {
+        statistic_.setInt(key, 0);
+    }
+    statistic_.setFloat("level_time_min", 9999.0f);
+}
+
+void gcPlayer::raiseMaximum(const std::string& key, std::int32_t value) {
+    const std::string maximumKey = key + "_max";
+    if (const JCProperty* maximum = statistic_.find(maximumKey)) {
+        statistic_.setInt(maximumKey, std::max(maximum->intValue(), value));
+    }
+}
+
+void gcPlayer::addStatistic(const std::string& key, std::int32_t amount) {
+    const JCProperty* value = statistic_.find(key);
+    const std::int32_t sum = saturatingAdd32(value != nullptr ? value->intValue() : 0, amount);
+    statistic_.setInt(key, sum);
+    raiseMaximum(key, sum);
+}
+
+void gcPlayer::subtractStatistic(const std::string& key, std::int32_t amount) {
+    const JCProperty* value = statistic_.find(key);
+    const std::int32_t old = value != nullptr ? value->intValue() : 0;
+    statistic_.setInt(key, saturatingAdd32(old, -static_cast<std::int64_t>(amount)));
+}
+
+void gcPlayer::resetStatistic(const std::string& key) {
+    statistic_.setInt(key, 0);
+    raiseMaximum(key, 0);
+}
+
+// ---------------------------------------------------------------- players file
+
+bool loadPlayers(JCPlayerManager& manager, const std::string& saveFolder, const gcWallClock& clock,
+                 std::string* message) {
+    const std::string path = saveFolder + JCPlayerManager::fileName;
+    const auto finish = [&](bool loaded, const std::string& text) {
+        if (message != nullptr) {
+            *message = text;
+        }
+        if (JIPlayerManagerDelegate* delegate = manager.delegate()) {
+            delegate->onPlayersLoaded(&manager);
+        }
+        return loaded;
+    };
+
+    if (!os::exists(path)) {
+        manager.markPlayersRead();
+        return finish(false, "no " + path + ": no profiles saved yet");
+    }
+    std::string bytes;
+    if (!readWholeFile(path, bytes)) {
+        // The profiles are there but out of reach: saving now would replace them.
+        const std::string text = path + " cannot be read; profiles will not be saved in this run";
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return finish(false, text);
+    }
+
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed = document.load_buffer(bytes.data(), bytes.size());
+    pugi::xml_node root = document.document_element();
+    if (!parsed || !root) {
+        const std::string reason =
+            parsed ? std::string("it holds no element") : std::string(parsed.description()) + " at byte " +
+                                                              std::to_string(parsed.offset);
+        // An earlier damaged file kept aside stays too.
+        std::string kept = path + ".corrupt";
+        for (int copy = 1; os::exists(kept) && copy < 1000; ++copy) {
+            kept = path + ".corrupt" + std::to_string(copy);
+        }
+        std::string text = path + " is damaged (" + reason + ")";
+        if (!os::exists(kept) && os::renameFile(path, kept)) {
+            manager.markPlayersRead();
+            text += "; it was kept as " + kept + " and the game starts without profiles";
+        } else {
+            text += " and cannot be moved aside; profiles will not be saved in this run";
+        }
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return finish(false, text);
+    }
+
+    const std::wstring currentName = QEL::utf8ToWide(root.attribute("current").value());
+    for (pugi::xml_node element = firstElement(root); element; element = nextElement(element)) {
+        auto player = std::make_unique<gcPlayer>(clock);
+        player->loadXml(element);
+        // Lives that came back while the game was not running are there from the start.
+        player->health().update();
+        if (manager.findByName(player->name()) != nullptr) {
+            continue;
+        }
+        const bool wasEmpty = manager.empty();
+        JCPlayer* added = manager.addPlayer(std::move(player));
+        if (wasEmpty) {
+            manager.selectPlayer(added);
+        }
+    }
+    document.reset();
+    manager.markPlayersRead();
+    finish(true, std::string());
+    if (!currentName.empty()) {
+        manager.selectByName(currentName);
+    }
+    return true;
+}
+
+gcPlayer* createPlayer(JCPlayerManager& manager, const gcPlayer& templatePlayer, const std::wstring& name) {
+    if (manager.findByName(name) != nullptr) {
+        return nullptr;
+    }
+    auto player = std::make_unique<gcPlayer>(templatePlayer);
+    player->setName(name);
+    auto* added = static_cast<gcPlayer*>(manager.addPlayer(std::move(player)));
+    if (manager.size() == 1) {
+        manager.selectPlayer(added);
+    }
+    return added;
+}
+
+// ---------------------------------------------------------------- the puzzle screen's view
+
+gcPlayer* gcCurrentGameplayPlayer::player() const { return dynamic_cast<gcPlayer*>(manager_.current()); }
+
+gcGameplayPlayer* gcCurrentGameplayPlayer::get() { return player() != nullptr ? this : nullptr; }
+
+std::int32_t gcCurrentGameplayPlayer::item(const std::string& name) const {
+    const gcPlayer* current = player();
+    return current != nullptr ? current->item(name) : 0;
+}
+
+void gcCurrentGameplayPlayer::addStatistic(const std::string& key, std::int32_t amount) {
+    if (gcPlayer* current = player()) {
+        current->addStatistic(key, amount);
+    }
+}
+
+float gcCurrentGameplayPlayer::statistic(const std::string& key) const {
+    const gcPlayer* current = player();
+    const JCProperty* value = current != nullptr ? current->statistic().find(key) : nullptr;
+    return value != nullptr ? value->floatValue() : 0.0f;
+}
+
+void gcCurrentGameplayPlayer::setStatistic(const std::string& key, float value) {
+    gcPlayer* current = player();
+    if (current == nullptr) {
+        return;
+    }
+    if (value == 0.0f) {
+        current->resetStatistic(key);
+    } else {
+        current->statistic().setFloat(key, value);
+    }
+}
+
+float gcCurrentGameplayPlayer::musicVolume() const {
+    const gcPlayer* current = player();
+    return current != nullptr ? current->musicVolume() : 0.0f;
+}
+
+bool gcCurrentGameplayPlayer::hasLivesLeft() const {
+    const gcPlayer* current = player();
+    return current != nullptr && current->health().lives() > 0;
+}
