@@ -2,7 +2,6 @@
 
 #include <pugixml.hpp>
 
-#include <cstring>
 #include <deque>
 #include <limits>
 #include <utility>
@@ -13,6 +12,7 @@
 #include "engine/graphics/sprite.h"
 #include "engine/resources/repository.h"
 #include "engine/ui/gui_bots.h"
+#include "engine/ui/label.h"
 #include "engine/ui/widget.h"
 #include "engine/ui/widget_factory.h"
 
@@ -25,12 +25,11 @@ float screenHeight() { return static_cast<float>(QEL::appSettings().height); }
 // than taking the mover's default second.
 constexpr float kInstantSpeed = std::numeric_limits<float>::max();
 
-// 1, T, t, Y or y first: true.
-bool boolOf(const char* text) { return text != nullptr && text[0] != '\0' && std::strchr("1TtYy", text[0]) != nullptr; }
-
-// The frame animation an animation bot plays on the widget; null when the widget has none.
+// The frame animation of an image widget; null for any other widget.
 QEL::JI_FRAME_PLAYBACK* imageAnimation(QEL::JC_GUI_OBJECT* widget) {
-    return dynamic_cast<QEL::JI_FRAME_PLAYBACK*>(widget);
+    auto* image = widget != nullptr && widget->type == QEL::GUI_TYPE_IMAGE ? dynamic_cast<QEL::JC_GUI_IMAGE*>(widget)
+                                                                          : nullptr;
+    return image != nullptr ? image->animation : nullptr;
 }
 
 template <typename Closure, typename... Args>
@@ -134,7 +133,7 @@ void JCWindow::loadDescription(const pugi::xml_node& element) {
         showDelay = QEL::readFloat(a.value());
     }
     if (const pugi::xml_attribute a = element.attribute("_modal")) {
-        modal = boolOf(a.value());
+        modal = QEL::readFlag(a.value());
     }
     for (const char* key : {"layer", "_layer"}) {
         if (const pugi::xml_attribute a = element.attribute(key)) {
@@ -243,7 +242,10 @@ void JCWindow::clearTransitions() {
     }
 }
 
-void JCWindow::runTransitions() {
+bool JCWindow::runTransitions() {
+    if (transitions.empty()) {
+        return false;
+    }
     // The running objects are taken out for their pass, so that a hook called from a completion
     // may start a new transition (which empties the list) without pulling them from under the pass.
     QEL::JC_BASE_LIST running(std::move(transitions));
@@ -251,10 +253,13 @@ void JCWindow::runTransitions() {
     transitionsReplaced_ = false;
     running.update();
     transitionsRunning_ = false;
-    if (transitionsReplaced_) {
+    bool replaced = transitionsReplaced_;
+    transitionsReplaced_ = false;
+    // Objects added during the pass take their first tick in it, as in any list.
+    replaced = runTransitions() || replaced;
+    if (replaced) {
         running.deleteAll();  // a new transition replaced this one: only the new objects stay
-        transitionsReplaced_ = false;
-        return;
+        return true;
     }
     // The objects that survived keep their place ahead of those added during the pass.
     const std::deque<QEL::JC_BASE*> added(transitions.objects().begin(), transitions.objects().end());
@@ -263,6 +268,7 @@ void JCWindow::runTransitions() {
         running.add(object);
     }
     transitions = std::move(running);
+    return false;
 }
 
 void JCWindow::applyFadeAlpha(std::intptr_t window, const float* alpha) {

@@ -185,7 +185,8 @@ private:
     // Deletes the transition's objects; inside the transition's own pass (a show from a hook that
     // the hide's end called) they go when that pass ends.
     void clearTransitions();
-    void runTransitions();
+    // One pass over the transition; true when a new transition replaced it meanwhile.
+    bool runTransitions();
 
     bool transitionsRunning_ = false;
     bool transitionsReplaced_ = false;

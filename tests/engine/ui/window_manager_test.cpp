@@ -19,6 +19,7 @@
 #include "engine/resources/repository.h"
 #include "engine/resources/resource_files.h"
 #include "engine/resources/string_table.h"
+#include "engine/ui/label.h"
 #include "engine/ui/window.h"
 #include "window_fixture.h"
 
@@ -171,6 +172,46 @@ TEST_F(WindowManager, LoadsTheWindowListThroughTheRegistryAndTheDefaultCreator) 
     button->up = QEL::GUI_EVENT_CLICK;
     EXPECT_TRUE(manager_.onMouseUp(1));
     EXPECT_EQ(sounds, (std::vector<std::string>{"click"}));
+}
+
+// Builds two labels, one of them inside another widget, when its tree is loaded.
+class LabelWindow : public LogWindow {
+public:
+    void onGuiLoaded(const pugi::xml_node&) override {
+        gui->rootWidget->addChild(new QEL::JC_GUI_WLABEL(1, "font.xml", "font.png", L"title"));
+        Button* holder = addButton(2);
+        holder->addChild(new QEL::JC_GUI_WLABEL(3, "font.xml", "font.png", L"no_such_key"));
+    }
+};
+
+const JS_WINDOW_TYPE_REGISTRAR<LabelWindow> kLabelRegistrar("TEST_LABEL_WINDOW");
+
+TEST_F(WindowManager, LabelsShowTheLocalisedTextOfTheirKey) {
+    pugi::xml_document rows;
+    ASSERT_TRUE(rows.load_string(
+        "<Row><Cell><Data>title</Data></Cell><Cell><Data>Caf\xC3\xA9 du monde</Data></Cell></Row>"
+        "<Row><Cell><Data>other</Data></Cell><Cell><Data>Other</Data></Cell></Row>"));
+    JCStringTable table;
+    table.load(rows.first_child());
+    JCWindowManager manager(&table);
+
+    write("labels.xml", R"(<window _type="TEST_LABEL_WINDOW" _name="Labels"><GUI/></window>)");
+    ASSERT_NO_FATAL_FAILURE(registerFiles());
+    JCWindow* window = manager.loadWindow("windows labels.xml");
+    ASSERT_NE(window, nullptr);
+    auto* title = dynamic_cast<QEL::JC_GUI_WLABEL*>(window->gui->rootWidget->findById(1));
+    auto* missing = dynamic_cast<QEL::JC_GUI_WLABEL*>(window->gui->rootWidget->findById(3));
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(title->text, L"Caf\u00E9 du monde");
+    EXPECT_EQ(title->font.reserved(), 13);
+    EXPECT_EQ(missing->text, L"no_such_key");  // a key without a row shows itself
+
+    // Without a string table the texts stay.
+    JCWindowManager bare(nullptr);
+    JCWindow* again = bare.loadWindow("windows labels.xml");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(dynamic_cast<QEL::JC_GUI_WLABEL*>(again->gui->rootWidget->findById(1))->text, L"title");
 }
 
 TEST_F(WindowManager, WithoutADefaultCreatorTheListIsNotLoaded) {

@@ -14,6 +14,7 @@
 #include "engine/core/base_object.h"
 #include "engine/graphics/sprite.h"
 #include "engine/ui/gui_bots.h"
+#include "engine/ui/label.h"
 #include "engine/ui/simple_slider.h"
 #include "engine/ui/widget.h"
 #include "window_fixture.h"
@@ -438,6 +439,30 @@ TEST_F(Window, StartsItsDescribedBotsAtEveryShow) {
     EXPECT_FALSE(first->visible);
 }
 
+TEST_F(Window, AnAnimationBotPlaysTheImageOnceThrough) {
+    LogWindow window;
+    describe(window,
+             R"(<w _typeOpen="SH_MOMENTAL">
+                  <bots>
+                    <bot><param key="type" value="animation"/><param key="gui" value="7"/></bot>
+                    <bot><param key="type" value="animation"/><param key="gui" value="3"/></bot>
+                  </bots>
+                </w>)");
+    pugi::xml_document element;
+    ASSERT_TRUE(element.load_string(R"(<IMAGE ID="7"><ANIMATION loop="0" reverese="1" frames="4" grid="4 1" fps="16"/></IMAGE>)"));
+    auto* image = new QEL::JC_GUI_IMAGE(element.first_child());
+    window.gui->rootWidget->addChild(image);
+    window.addButton(3);  // not an image: its description makes no bot
+
+    window.show(false);
+    ASSERT_EQ(window.bots.size(), 1u);
+    window.update();  // started at frame 0
+    EXPECT_TRUE(image->animation->playing);
+    step(window, 12);
+    EXPECT_FALSE(image->animation->playing);
+    EXPECT_TRUE(window.bots.empty());
+}
+
 TEST_F(Window, LoadsItsResourcesOnceAndReleasesThem) {
     LogWindow window(&log);
     describe(window, R"(<w _name="W"/>)");
@@ -478,6 +503,19 @@ TEST_F(Window, LoadsItsResourcesOnceAndReleasesThem) {
     window.update();
     EXPECT_TRUE(window.active);
     EXPECT_TRUE(window.deactivationDeferred);
+}
+
+TEST_F(Window, AWindowThatHidesItselfOnceShownFlashes) {
+    LogWindow window(&log);
+    describe(window, R"(<w _name="W" _typeOpen="SH_FADE" _typeClose="SH_FADE" _timeShow="0.25"/>)");
+    window.closures.onShown = {&window, [](void* w) { static_cast<JCWindow*>(w)->hide(false); }};
+    window.show(false);
+    // Open and close take two frames each; the close starts in the frame the open ends.
+    EXPECT_EQ(window.update(), 2);
+    EXPECT_EQ(window.update(), 2);
+    EXPECT_EQ(log.back(), "W.hide");
+    EXPECT_EQ(window.update(), 0);
+    EXPECT_EQ(log.back(), "W.hidden");
 }
 
 TEST_F(Window, AWindowShownAgainFromItsOwnHiddenClosureRunsTheNewTransition) {
