@@ -10,8 +10,8 @@
 #include "engine/core/text.h"
 #include "engine/resources/repository.h"
 #include "engine/resources/string_table.h"
-#include "engine/ui/label.h"
 #include "engine/ui/widget.h"
+#include "engine/ui/widget_factory.h"
 #include "engine/ui/window.h"
 
 namespace {
@@ -121,20 +121,7 @@ JCWindow* JCWindowManager::loadWindow(const std::string& fileName) {
     return window;
 }
 
-void JCWindowManager::localizeLabels(QEL::JC_GUI_OBJECT* widget) {
-    if (widget == nullptr || strings == nullptr) {
-        return;
-    }
-    if (widget->type == QEL::GUI_TYPE_WLABEL) {
-        if (auto* label = dynamic_cast<QEL::JC_GUI_WLABEL*>(widget)) {
-            label->text = strings->getWide(QEL::wideToUtf8(label->text));
-            label->font.reserve(static_cast<std::int32_t>(label->text.size()));
-        }
-    }
-    for (QEL::JC_GUI_OBJECT* child : widget->children) {
-        localizeLabels(child);
-    }
-}
+void JCWindowManager::localizeLabels(QEL::JC_GUI_OBJECT* widget) { QEL::localizeGuiLabels(widget, strings); }
 
 // ------------------------------------------------------------------------------------ showing
 

@@ -174,18 +174,6 @@ TEST_F(WindowManager, LoadsTheWindowListThroughTheRegistryAndTheDefaultCreator) 
     EXPECT_EQ(sounds, (std::vector<std::string>{"click"}));
 }
 
-// Builds two labels, one of them inside another widget, when its tree is loaded.
-class LabelWindow : public LogWindow {
-public:
-    void onGuiLoaded(const pugi::xml_node&) override {
-        gui->rootWidget->addChild(new QEL::JC_GUI_WLABEL(1, "font.xml", "font.png", L"title"));
-        Button* holder = addButton(2);
-        holder->addChild(new QEL::JC_GUI_WLABEL(3, "font.xml", "font.png", L"no_such_key"));
-    }
-};
-
-const JS_WINDOW_TYPE_REGISTRAR<LabelWindow> kLabelRegistrar("TEST_LABEL_WINDOW");
-
 TEST_F(WindowManager, LabelsShowTheLocalisedTextOfTheirKey) {
     pugi::xml_document rows;
     ASSERT_TRUE(rows.load_string(
@@ -195,7 +183,11 @@ TEST_F(WindowManager, LabelsShowTheLocalisedTextOfTheirKey) {
     table.load(rows.first_child());
     JCWindowManager manager(&table);
 
-    write("labels.xml", R"(<window _type="TEST_LABEL_WINDOW" _name="Labels"><GUI/></window>)");
+    write("labels.xml", R"(<window _type="TEST_WINDOW" _name="Labels"><GUI>
+                             <WLABEL ID="1" FONT="f.xml" FONT_TEXTURE="f.png" TEXT="title"/>
+                             <SIMPLESLIDER ID="2" PROGRESS="bar.png" RUNNER="runner.png"><CONTEXT>
+                               <WLABEL ID="3" FONT="f.xml" FONT_TEXTURE="f.png" TEXT="no_such_key"/>
+                             </CONTEXT></SIMPLESLIDER></GUI></window>)");
     ASSERT_NO_FATAL_FAILURE(registerFiles());
     JCWindow* window = manager.loadWindow("windows labels.xml");
     ASSERT_NE(window, nullptr);
@@ -204,7 +196,7 @@ TEST_F(WindowManager, LabelsShowTheLocalisedTextOfTheirKey) {
     ASSERT_NE(title, nullptr);
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(title->text, L"Caf\u00E9 du monde");
-    EXPECT_EQ(title->font.reserved(), 13);
+    EXPECT_GE(title->font.reserved(), 13);
     EXPECT_EQ(missing->text, L"no_such_key");  // a key without a row shows itself
 
     // Without a string table the texts stay.

@@ -443,15 +443,14 @@ TEST_F(Window, AnAnimationBotPlaysTheImageOnceThrough) {
     LogWindow window;
     describe(window,
              R"(<w _typeOpen="SH_MOMENTAL">
+                  <GUI><IMAGE ID="7"><ANIMATION loop="0" reverese="1" frames="4" grid="4 1" fps="16"/></IMAGE></GUI>
                   <bots>
                     <bot><param key="type" value="animation"/><param key="gui" value="7"/></bot>
                     <bot><param key="type" value="animation"/><param key="gui" value="3"/></bot>
                   </bots>
                 </w>)");
-    pugi::xml_document element;
-    ASSERT_TRUE(element.load_string(R"(<IMAGE ID="7"><ANIMATION loop="0" reverese="1" frames="4" grid="4 1" fps="16"/></IMAGE>)"));
-    auto* image = new QEL::JC_GUI_IMAGE(element.first_child());
-    window.gui->rootWidget->addChild(image);
+    auto* image = dynamic_cast<QEL::JC_GUI_IMAGE*>(window.gui->rootWidget->findById(7));
+    ASSERT_NE(image, nullptr);
     window.addButton(3);  // not an image: its description makes no bot
 
     window.show(false);
