@@ -206,6 +206,8 @@ void loadGuiRoot(JC_GUI_ROOT* root, const pugi::xml_node& gui) {
     root->rebuildDrawLists();
 }
 
+void localizeGuiLabels(JC_GUI_OBJECT*, const JCStringTable*) {}
+
 void loadAutoTransform(JS_AUTO_TRANSFORM& autoTransform, const pugi::xml_node& element) {
     autoTransform.transform.parse(element.child_value());
     if (const pugi::xml_attribute x = element.attribute("auto_x")) {
