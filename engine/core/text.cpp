@@ -323,6 +323,22 @@ bool stringToBool(const std::string& text) {
     return stringToInt(text) != 0;
 }
 
+bool readFlag(const char* text) {
+    if (text == nullptr) {
+        return false;
+    }
+    switch (text[0]) {
+        case '1':
+        case 'T':
+        case 't':
+        case 'Y':
+        case 'y':
+            return true;
+        default:
+            return false;
+    }
+}
+
 std::int32_t hexToInt(const std::string& text) {
     std::int32_t value = 0;
     extract(text, value, std::hex);

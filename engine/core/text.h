@@ -51,6 +51,8 @@ bool parseFloat(const std::string& text, float& value);            // value 0 on
 std::int32_t stringToInt(const std::string& text);  // 0 on failure
 // "true" gives true, "false" false (exact, case-sensitive), anything else stringToInt != 0.
 bool stringToBool(const std::string& text);
+// The XML flag form: true when the first character is 1, T, t, Y or y (false for null or empty).
+bool readFlag(const char* text);
 // Hexadecimal stream extraction ("ff", "0x1F"); 0 when it fails.
 std::int32_t hexToInt(const std::string& text);
 

@@ -88,6 +88,8 @@ public:
     bool isLoaded() const { return loaded_; }
     const std::string& name() const { return name_; }
     std::uint32_t lineHeight() const { return lineHeight_; }
+    // Replaces the line height read from the description (labels with their own line spacing).
+    void setLineHeight(std::uint32_t height) { lineHeight_ = height; }
     std::uint32_t base() const { return base_; }
     std::uint32_t pageWidth() const { return pageWidth_; }
     std::uint32_t pageHeight() const { return pageHeight_; }

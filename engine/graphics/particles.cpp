@@ -69,20 +69,6 @@ void readPair(const char* text, float& x, float& y) {
     y = pieces.size() > 1 ? readFloat(pieces[1]) : 0.0f;
 }
 
-// XML flags of the emitter: true when the first character is 1, T, t, Y or y.
-bool readFlag(const char* text) {
-    switch (text[0]) {
-    case '1':
-    case 'T':
-    case 't':
-    case 'Y':
-    case 'y':
-        return true;
-    default:
-        return false;
-    }
-}
-
 JS_COLORf readColor(const char* text) {
     const JS_COLOR packed = colorFromHex(trimmed(text));
     return {static_cast<float>(packed.red()) / 255.0f, static_cast<float>(packed.green()) / 255.0f,

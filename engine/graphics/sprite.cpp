@@ -15,19 +15,6 @@ namespace {
 
 JC_REPOSITORY* repository() { return gEngineObjects.repository; }
 
-bool isBooleanTrue(const char* text) {
-    switch (text[0]) {
-        case '1':
-        case 't':
-        case 'T':
-        case 'y':
-        case 'Y':
-            return true;
-        default:
-            return false;
-    }
-}
-
 }  // namespace
 
 // ============================================================================================ sprite
@@ -387,10 +374,10 @@ bool G_ANIMATION::load(const pugi::xml_node& element) {
     if (!animation) {
         return false;
     }
-    loop = isBooleanTrue(animation.attribute("loop").as_string());
-    flip = isBooleanTrue(animation.attribute("flip").as_string());
-    pingPong = isBooleanTrue(animation.attribute("ping_pong").as_string());
-    reverse = isBooleanTrue(animation.attribute("reverese").as_string());
+    loop = readFlag(animation.attribute("loop").as_string());
+    flip = readFlag(animation.attribute("flip").as_string());
+    pingPong = readFlag(animation.attribute("ping_pong").as_string());
+    reverse = readFlag(animation.attribute("reverese").as_string());
     JS_INT_PAIR grid{columns_, rows_};
     parseIntPair(animation.attribute("grid").as_string(), grid);
     setGrid(grid.a, grid.b);

@@ -61,9 +61,6 @@ void readScripts(JC_GUI_OBJECT* widget, const pugi::xml_node& element, const cha
     }
 }
 
-// 1, T, t, Y or y first: true.
-bool boolOf(const char* text) { return text != nullptr && text[0] != '\0' && std::strchr("1TtYy", text[0]) != nullptr; }
-
 // Two space-separated integers; 0 0 unless both can be read.
 void readIntPair(const char* text, std::int32_t& a, std::int32_t& b) {
     const auto pieces = splitByChar(text, ' ');
@@ -156,10 +153,10 @@ void loadGuiCommon(JC_GUI_OBJECT* widget, const pugi::xml_node& element) {
         return;
     }
     if (const pugi::xml_attribute enable = element.attribute("ENABLE")) {
-        widget->setEnabled(boolOf(enable.value()));
+        widget->setEnabled(readFlag(enable.value()));
     }
     if (const pugi::xml_attribute visible = element.attribute("VISIBLE")) {
-        widget->visible = boolOf(visible.value());
+        widget->visible = readFlag(visible.value());
         for (JC_GUI_OBJECT* child : widget->children) {
             child->setVisibleTree(widget->visible);
         }

@@ -196,7 +196,7 @@ void gcPlayerHealth::countDown(double frameSeconds) {
 }
 
 void gcPlayerHealth::loadXml(pugi::xml_node element) {
-    refilling_ = playersFileFlag(element.attribute("increment").value());
+    refilling_ = QEL::readFlag(element.attribute("increment").value());
     lives_ = QEL::readInt(element.attribute("count").value());
     countdown_ = readPlayersFileDecimal(element.attribute("countdown").value());
     refillPeriod_ = truncatedSeconds(readPlayersFileDecimal(element.attribute("time_refill_heart").value()));
@@ -268,7 +268,7 @@ void gcPlayer::loadXml(pugi::xml_node element) {
         health_.loadXml(health);
     }
     statistic_.loadXml(element.child("statistic"));
-    inappBought_ = playersFileFlag(element.attribute("inapp_bought").value());
+    inappBought_ = QEL::readFlag(element.attribute("inapp_bought").value());
 }
 
 void gcPlayer::saveXml(pugi::xml_node element) const {

@@ -147,19 +147,6 @@ bool JCBinaryWriter::writeText(const std::string& text) {
 
 // ---------------------------------------------------------------- numbers and flags
 
-bool playersFileFlag(const char* text) {
-    switch (text != nullptr ? text[0] : '\0') {
-        case '1':
-        case 'T':
-        case 't':
-        case 'Y':
-        case 'y':
-            return true;
-        default:
-            return false;
-    }
-}
-
 std::string playersFileNumber(double value) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
@@ -249,8 +236,8 @@ void JCPlayer::loadXml(pugi::xml_node element) {
     name_ = QEL::utf8ToWide(element.attribute("name").value());
     soundVolume_ = static_cast<float>(readPlayersFileDecimal(element.attribute("sound_volume").value()));
     musicVolume_ = static_cast<float>(readPlayersFileDecimal(element.attribute("music_volume").value()));
-    passedTutorial_ = playersFileFlag(element.attribute("passed_tutorial").value());
-    gameCursor_ = playersFileFlag(element.attribute("game_cursor").value());
+    passedTutorial_ = QEL::readFlag(element.attribute("passed_tutorial").value());
+    gameCursor_ = QEL::readFlag(element.attribute("game_cursor").value());
 
     for (pugi::xml_node item = element.child("playeritems").child("item"); item; item = nextElement(item)) {
         items_[item.attribute("name").value()] = QEL::readInt(item.attribute("count").value());

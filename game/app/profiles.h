@@ -67,9 +67,6 @@ struct JCBinaryWriter {
     bool ok = true;
 };
 
-// The flags of the players file: true when the first character is 1, T, t, Y or y.
-bool playersFileFlag(const char* text);
-
 class JCPlayer {
 public:
     using Items = std::map<std::string, std::int32_t>;

@@ -13,19 +13,6 @@ namespace QEL {
 
 namespace {
 
-bool isBooleanTrue(const char* text) {
-    switch (text[0]) {
-        case '1':
-        case 't':
-        case 'T':
-        case 'y':
-        case 'Y':
-            return true;
-        default:
-            return false;
-    }
-}
-
 double oneIf(bool result) { return result ? 1.0 : 0.0; }
 
 // The result of a comparing operator for two values of one type.
@@ -141,7 +128,7 @@ void JS_TROPHY_CONDITION::setValueText(const char* text) {
             parseUnsigned(text, uintValue);
             break;
         default:
-            boolValue = isBooleanTrue(text);
+            boolValue = readFlag(text);
             break;
     }
 }
