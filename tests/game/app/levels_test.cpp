@@ -273,6 +273,8 @@ TEST(ShippedPacks, LoadWithTheirLevelsAndAnswerTheStarQueries) {
     if (!built.enter("pack01/main/pages.xml")) {
         GTEST_SKIP() << test::BuiltResources::kMissing;
     }
+    // Packs are listed and opened relative to the working folder: the Resources folder itself.
+    ASSERT_TRUE(os::setCurrentFolder((built.folder() / "Resources").string()));
     RepositoryScope scope;
     std::deque<std::string> folders;
     QEL::listDirectory(".", folders, 1);
@@ -303,6 +305,8 @@ TEST(ShippedPacks, LoadWithTheirLevelsAndAnswerTheStarQueries) {
         EXPECT_EQ(pack.levelCount(), 12u);
         EXPECT_EQ(pack.propertyConst("condition_to_pass")->unsignedValue(), conditions[p]);
         EXPECT_FALSE(pack.propertyConst("background")->text().empty());
+        EXPECT_NE(pack.gui, nullptr);  // the card's widget tree
+        EXPECT_EQ(pack.levels.pageCount, 1);
         for (std::size_t i = 0; i < pack.levelCount(); ++i) {
             const JCLevel* level = pack.levelAt(i);
             EXPECT_EQ(level->properties.find("number")->unsignedValue(), i + 1);
@@ -314,6 +318,7 @@ TEST(ShippedPacks, LoadWithTheirLevelsAndAnswerTheStarQueries) {
             scope.repository.releaseXmlByHandle(document);
             EXPECT_FALSE(level->properties.find("is_open")->intValue());
             EXPECT_TRUE(level->tutorialPages.empty());
+            EXPECT_NE(level->gui, nullptr);
         }
     }
     EXPECT_EQ(text(packs[0]->firstLevel(), "name"), "pack01.01_leaf");
