@@ -5,8 +5,8 @@
 #include <numbers>
 
 #include "engine/graphics/mesh.h"
-#include "engine/platform/input.h"
 #include "engine/platform/renderer.h"
+#include "engine/ui/widget_texture.h"
 
 namespace QEL {
 namespace {
@@ -14,14 +14,6 @@ namespace {
 constexpr std::uint32_t kRepeatBits = 0x18000;
 
 float lengthOf(float x, float y) { return std::sqrt(x * x + y * y); }
-
-JS_TEXTURE* defaultTexture() {
-    return gEngineCallbacks.renderer != nullptr ? gEngineCallbacks.renderer->defaultTexture() : nullptr;
-}
-
-std::int32_t leftButtonByte() {
-    return gEngineCallbacks.input != nullptr ? gEngineCallbacks.input->keys[1] : 0;
-}
 
 JS_HIT_AREA* circleOn(JS_TRANSFORM* transform, float radius) {
     auto* area = new JS_HIT_AREA;
@@ -202,7 +194,7 @@ JS_GUI_EVENT* JC_BASESLIDER::onMouseMove() {
 
 JS_GUI_EVENT* JC_BASESLIDER::onMouseDown() {
     event.code = GUI_EVENT_NONE;
-    if (focused && leftButtonByte() == 1) {
+    if (focused && leftButtonState() == 1) {
         for (std::int32_t* state : {&decrementState, &incrementState, &knobState}) {
             if (*state == PART_OVER) {
                 *state = PART_PRESSED;
@@ -220,7 +212,7 @@ JS_GUI_EVENT* JC_BASESLIDER::onMouseDown() {
 
 JS_GUI_EVENT* JC_BASESLIDER::onMouseUp() {
     event.code = GUI_EVENT_NONE;
-    if (leftButtonByte() == -1) {
+    if (leftButtonState() == -1) {
         if (decrementState == PART_PRESSED) {
             setValue(value - step);
             decrementState = PART_OVER;
@@ -250,9 +242,9 @@ JC_GUI_SLIDER13::JC_GUI_SLIDER13(std::int32_t id, const std::string& name, float
                                  float maximumValue, float stepValue, float initialValue, float startX,
                                  float startY, float endX, float endY, float radius)
     : JC_BASESLIDER(id, distance, minimumValue, maximumValue, stepValue, initialValue, startX, startY, endX, endY,
-                    radius, defaultTexture() != nullptr ? static_cast<float>(defaultTexture()->width / kFrames) : 0.0f),
+                    radius, widgetDefaultTexture() != nullptr ? static_cast<float>(widgetDefaultTexture()->width / kFrames) : 0.0f),
       textureName(name),
-      texture(defaultTexture()) {
+      texture(widgetDefaultTexture()) {
     type = GUI_TYPE_SLIDER13;
 }
 
@@ -272,7 +264,7 @@ void JC_GUI_SLIDER13::setValue(float newValue) {
 
 void JC_GUI_SLIDER13::loadResources() {
     JS_TEXTURE* taken = acquireWidgetTexture(textureName);
-    holdsTexture_ = taken != nullptr && taken != defaultTexture();
+    holdsTexture_ = taken != nullptr && taken != widgetDefaultTexture();
     texture = taken;
     if (!created) {
         create();
@@ -289,7 +281,7 @@ void JC_GUI_SLIDER13::releaseResources() {
         releaseResourceHandle(texture);
         holdsTexture_ = false;
     }
-    texture = defaultTexture();
+    texture = widgetDefaultTexture();
     if (created) {
         for (JC_QUAD* quad : {decrementQuad, incrementQuad, knobQuad, startCap, endCap, track, fill}) {
             quad->setTexture(texture);

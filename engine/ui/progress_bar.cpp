@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <pugixml.hpp>
 
+#include "engine/ui/widget_texture.h"
+
 namespace QEL {
 namespace {
 
@@ -14,14 +16,6 @@ void setTexels(G_SPRITE& sprite, float left, float right) {
     v[1].u = right, v[1].v = 0.0f;
     v[2].u = right, v[2].v = 1.0f;
     v[3].u = left, v[3].v = 1.0f;
-}
-
-void setVertexAlpha(G_SPRITE& sprite, float alpha) {
-    const float clamped = alpha < 0.0f ? 0.0f : (alpha > 1.0f ? 1.0f : alpha);
-    const std::uint32_t byte = static_cast<std::uint32_t>(std::lround(clamped * 255.0f));
-    for (JS_VERTEX& vertex : sprite.vertexArray()) {
-        vertex.color = (vertex.color & 0x00FFFFFFu) | (byte << 24);
-    }
 }
 
 }  // namespace
@@ -91,8 +85,8 @@ void JC_GUI_PROGRESS_BAR::releaseResources() {
 }
 
 void JC_GUI_PROGRESS_BAR::setAlpha(float value) {
-    setVertexAlpha(background, value);
-    setVertexAlpha(fill, value);
+    setVertexAlpha(background.vertexArray().data(), 4, value);
+    setVertexAlpha(fill.vertexArray().data(), 4, value);
 }
 
 }  // namespace QEL

@@ -4,6 +4,7 @@
 
 #include "engine/graphics/mesh.h"
 #include "engine/platform/renderer.h"
+#include "engine/ui/widget_texture.h"
 
 namespace QEL {
 
@@ -82,7 +83,7 @@ void JC_GUI_SIMPLE_SLIDER::loadResources() {
 }
 
 void JC_GUI_SIMPLE_SLIDER::releaseResources() {
-    JS_TEXTURE* fallback = gEngineCallbacks.renderer != nullptr ? gEngineCallbacks.renderer->defaultTexture() : nullptr;
+    JS_TEXTURE* fallback = widgetDefaultTexture();
     for (JS_TEXTURE** held : {&progressTexture_, &runnerTexture_}) {
         if (*held != nullptr) {
             releaseResourceHandle(*held);

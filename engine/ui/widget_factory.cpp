@@ -2,13 +2,20 @@
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "engine/core/engine.h"
 #include "engine/core/text.h"
+#include "engine/resources/string_table.h"
+#include "engine/ui/button.h"
+#include "engine/ui/label.h"
 #include "engine/ui/line_slider.h"
+#include "engine/ui/listbox.h"
+#include "engine/ui/panel.h"
 #include "engine/ui/progress_bar.h"
 #include "engine/ui/simple_slider.h"
 
@@ -72,6 +79,109 @@ void readIntPair(const char* text, std::int32_t& a, std::int32_t& b) {
     b = readInt(pieces[1]);
 }
 
+JC_GUI_OBJECT* buildLabel(const pugi::xml_node& element) {
+    if (!hasAll(element, {"ID", "FONT_TEXTURE", "FONT"})) {
+        return nullptr;
+    }
+    auto* label = new JC_GUI_WLABEL(intOf(element, "ID"), element.attribute("FONT").value(),
+                                    element.attribute("FONT_TEXTURE").value(), std::wstring());
+    label->setText(element.attribute("TEXT").value());
+    label->lineHeightOverride = static_cast<std::uint32_t>(std::strtoul(element.attribute("LINE_HEIGHT").value(), nullptr, 10));
+    label->font.setAnchor(intOf(element, "HOT_SPOT", HS_MID));
+    if (const pugi::xml_attribute colour = element.attribute("FONT_COLOR")) {
+        label->font.setColor(colorFromHex(colour.value()).value());
+    }
+    loadGuiCommon(label, element);
+    return label;
+}
+
+JC_GUI_OBJECT* buildImage(const pugi::xml_node& element) {
+    if (!hasAll(element, {"ID"})) {
+        return nullptr;
+    }
+    auto* image = new JC_GUI_IMAGE(element);
+    loadGuiCommon(image, element);
+    return image;
+}
+
+JC_GUI_OBJECT* buildButton(const pugi::xml_node& element) {
+    if (!hasAll(element, {"ID", "TEXTURE"})) {
+        return nullptr;
+    }
+    auto* button = new JC_GUI_BUTTON5(intOf(element, "ID"), element.attribute("TEXTURE").value());
+    loadGuiCommon(button, element);
+    return button;
+}
+
+JC_GUI_OBJECT* buildPanel(const pugi::xml_node& element) {
+    if (!hasAll(element, {"ID", "TEXTURE"})) {
+        return nullptr;
+    }
+    auto* panel = new JC_GUI_PANEL(intOf(element, "ID"), element.attribute("TEXTURE").value());
+    if (const pugi::xml_attribute movable = element.attribute("MOVABLE")) {
+        panel->movable = readFlag(movable.value());
+    }
+    readScripts(panel, element, "GRAB", panel->grabCallback, true);
+    loadGuiCommon(panel, element);
+    return panel;
+}
+
+JC_GUI_OBJECT* buildPanel9(const pugi::xml_node& element) {
+    if (!hasAll(element, {"ID"})) {
+        return nullptr;
+    }
+    static const char* const kParts[JC_GUI_PANEL9::PART_COUNT] = {"TX_1_1", "TX_1_2", "TX_1_3", "TX_2_1", "TX_2_2",
+                                                                  "TX_2_3", "TX_3_1", "TX_3_2", "TX_3_3"};
+    std::array<std::string, JC_GUI_PANEL9::PART_COUNT> names;
+    for (std::size_t part = 0; part < names.size(); ++part) {
+        names[part] = element.attribute(kParts[part]).value();
+    }
+    auto* panel = new JC_GUI_PANEL9(intOf(element, "ID"), names);
+    if (const pugi::xml_attribute movable = element.attribute("MOVABLE")) {
+        panel->movable = readFlag(movable.value());
+    }
+    loadGuiCommon(panel, element);
+    return panel;
+}
+
+// "a r g b", four decimal numbers, packed with the first in the top byte.
+std::uint32_t colourOf(const pugi::xml_node& element, const char* name, std::uint32_t fallback) {
+    JS_COLOR colour{fallback};
+    if (const pugi::xml_attribute attribute = element.attribute(name)) {
+        parseColor(attribute.value(), colour);
+    }
+    return colour.value();
+}
+
+JC_GUI_OBJECT* buildListBox(const pugi::xml_node& element) {
+    if (!hasAll(element, {"ID", "LIST_TEXTURE", "PANEL_TEXTURE", "SLIDER12_TEXTURE", "FONT", "FONT_TEXTURE"})) {
+        return nullptr;
+    }
+    auto* list = new JC_GUI_LISTBOX(intOf(element, "ID"), element.attribute("LIST_TEXTURE").value(),
+                                    element.attribute("PANEL_TEXTURE").value(),
+                                    element.attribute("SLIDER12_TEXTURE").value(),
+                                    element.attribute("FONT_TEXTURE").value(), element.attribute("FONT").value(), 0.0f);
+    loadGuiCommon(list, element);
+    list->setVisibleCount(intOf(element, "VISIBLE_COUNT", 3));
+    list->textOffsetX = intOf(element, "LEFT_MARGIN");
+    list->textOffsetY = intOf(element, "UPPER_MARGIN");
+    list->setTextColour(colourOf(element, "FONT_COLOR", 0xFF000000u));
+    list->selectedTextColour = colourOf(element, "FONT_SELECTED_COLOR", 0xFF000000u);
+    if (element.attribute("ROW_TEXTURE") && element.attribute("DRAW_COUNT")) {
+        list->setRowTexture(element.attribute("ROW_TEXTURE").value(), intOf(element, "DRAW_COUNT"));
+    }
+    // The listed rows come before the limit, which holds only for rows added later.
+    for (const pugi::xml_node& item : element.child("ITEMS").children()) {
+        if (item.type() == pugi::node_element) {
+            list->addRow(item.child_value());
+        }
+    }
+    if (const pugi::xml_attribute limit = element.attribute("MAX_ROW")) {
+        list->maximumRows = static_cast<std::uint32_t>(std::strtoul(limit.value(), nullptr, 10));
+    }
+    return list;
+}
+
 JC_GUI_OBJECT* buildProgressBar(const pugi::xml_node& element) {
     auto* bar = new JC_GUI_PROGRESS_BAR;
     if (!bar->load(element)) {
@@ -114,6 +224,12 @@ struct Builder {
 };
 
 const Builder kBuilders[] = {
+    {"WLABEL", &buildLabel},
+    {"IMAGE", &buildImage},
+    {"BUTTON5", &buildButton},
+    {"PANEL", &buildPanel},
+    {"PANEL9", &buildPanel9},
+    {"LISTBOX", &buildListBox},
     {"PROGRESS_BAR", &buildProgressBar},
     {"SIMPLESLIDER", &buildSimpleSlider},
     {"SLIDER13", &buildSlider13},
@@ -203,7 +319,18 @@ void loadGuiRoot(JC_GUI_ROOT* root, const pugi::xml_node& gui) {
     root->rebuildDrawLists();
 }
 
-void localizeGuiLabels(JC_GUI_OBJECT*, const JCStringTable*) {}
+void localizeGuiLabels(JC_GUI_OBJECT* widget, const JCStringTable* table) {
+    if (widget == nullptr || table == nullptr) {
+        return;
+    }
+    if (widget->type == GUI_TYPE_WLABEL) {
+        auto* label = static_cast<JC_GUI_WLABEL*>(widget);
+        label->setText(table->find(wideToUtf8(label->text)));
+    }
+    for (JC_GUI_OBJECT* child : widget->children) {
+        localizeGuiLabels(child, table);
+    }
+}
 
 void loadAutoTransform(JS_AUTO_TRANSFORM& autoTransform, const pugi::xml_node& element) {
     autoTransform.transform.parse(element.child_value());

@@ -1,11 +1,32 @@
 #include "engine/ui/widget_texture.h"
 
+#include <pugixml.hpp>
+
 #include "engine/core/engine.h"
+#include "engine/graphics/bitmap_font.h"
 #include "engine/platform/input.h"
 #include "engine/platform/renderer.h"
+#include "engine/resources/repository.h"
 #include "engine/ui/widget.h"
 
 namespace QEL {
+
+JC_BITMAP_FONT* loadWidgetFont(const std::string& documentName, JS_TEXTURE* texture) {
+    JC_REPOSITORY* repository = gEngineObjects.repository;
+    if (repository == nullptr) {
+        return nullptr;
+    }
+    pugi::xml_document* document = repository->acquireXml(documentName);
+    if (document == nullptr) {
+        return nullptr;
+    }
+    JC_BITMAP_FONT* font = nullptr;
+    if (const pugi::xml_node element = document->child("font")) {
+        font = new JC_BITMAP_FONT(element, texture);
+    }
+    repository->releaseXmlByHandle(document);
+    return font;
+}
 
 JS_TEXTURE* widgetDefaultTexture() {
     JC_RENDERER* renderer = gEngineCallbacks.renderer;

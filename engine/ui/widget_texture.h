@@ -3,11 +3,19 @@
 // acquireWidgetTexture of widget.h), the alpha byte of vertex colours, and the input the widgets
 // read themselves.
 #include <cstdint>
+#include <string>
 
 namespace QEL {
 
 struct JS_TEXTURE;
 struct JS_VERTEX;
+
+class JC_BITMAP_FONT;
+
+// The bitmap font described by the named document's "font" element, drawn with the texture
+// (owned by the caller); null when the document or the element is missing. The document is held
+// only while the font reads it.
+JC_BITMAP_FONT* loadWidgetFont(const std::string& documentName, JS_TEXTURE* texture);
 
 // The renderer's default texture (the stand-in for no texture); null without a renderer.
 JS_TEXTURE* widgetDefaultTexture();
