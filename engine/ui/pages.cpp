@@ -8,6 +8,7 @@
 #include "engine/core/fatal_error.h"
 #include "engine/core/text.h"
 #include "engine/resources/repository.h"
+#include "engine/ui/page_number.h"
 #include "engine/ui/widget_factory.h"
 
 using namespace QEL;
@@ -528,12 +529,24 @@ void JCPages::setPageNumber(JCGUI_PageNumber* indicator) {
     pageNumber = indicator;
     if (pageNumber != nullptr) {
         showPageCount();
+        pageNumber->page->pageChanged = Closure<void()>(this, &JCPages::slideToPageNumber);
     }
 }
 
-void JCPages::showPageCount() {}
+void JCPages::slideToPageNumber(void* pages) {
+    auto* grid = static_cast<JCPages*>(pages);
+    if (grid->indicatorTurning && grid->pageNumber != nullptr) {
+        grid->slideEffect.slideToPage(grid->pageNumber->page->currentPage);
+    }
+}
 
-void JCPages::showCurrentPage(std::int32_t) {}
+void JCPages::showPageCount() {
+    pageNumber->page->pageCount = static_cast<std::uint32_t>(std::max(pageCount, 0));
+    pageNumber->refreshButtons();
+    pageNumber->setVisibleTree(pageCount >= 2);
+}
 
-void JCPages::slideToPageNumber(std::intptr_t) {}
-
+void JCPages::showCurrentPage(std::int32_t page) {
+    pageNumber->page->currentPage = page;
+    pageNumber->refreshButtons();
+}

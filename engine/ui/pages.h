@@ -25,7 +25,10 @@ class xml_node;
 }
 
 class JCStringTable;
+
+namespace QEL {
 class JCGUI_PageNumber;
+}
 
 // One card of a paged grid; base of the levels, the packs and the shop and trophy cards. The id
 // word holds the item's index in its grid (all ones, -1, for a card made without an element).
@@ -165,10 +168,10 @@ public:
 
     // Attaches a page indicator (null detaches it): it gets the page count and current page, is
     // shown only for two pages or more, and turns the grid through its page-changed closure.
-    void setPageNumber(JCGUI_PageNumber* indicator);
-    // The indicator's page-changed closure: with the indicator-turning flag set, slides to the
-    // indicator's current page.
-    static void slideToPageNumber(std::intptr_t pages);
+    void setPageNumber(QEL::JCGUI_PageNumber* indicator);
+    // The indicator's page-changed closure (the object is the grid): with the indicator-turning
+    // flag set, slides to the indicator's current page.
+    static void slideToPageNumber(void* pages);
 
     // Takes the item out of the list (not deleted) and rebuilds the draw list; false when the item
     // is not in the list. Page count and layout stay.
@@ -196,7 +199,7 @@ public:
     std::deque<JCPagesItem*> items;   // owned, in creation order
     JCSlideEffect slideEffect;        // moves the transform; the grid is its delegate
     QEL::JC_GUI_ROOT drawRoot;        // the gathered widget trees
-    JCGUI_PageNumber* pageNumber = nullptr;  // not owned
+    QEL::JCGUI_PageNumber* pageNumber = nullptr;  // not owned
     JIPagesDelegate* ownerDelegate = nullptr;  // not owned
     bool pageOnly = false;            // gather only the current page's cards
     bool indicatorTurning = true;     // the indicator may turn pages

@@ -18,6 +18,9 @@
 #include "engine/platform/input.h"
 #include "engine/resources/repository.h"
 #include "engine/resources/resource_files.h"
+#include "engine/resources/string_table.h"
+#include "engine/ui/label.h"
+#include "engine/ui/page_number.h"
 
 namespace {
 
@@ -423,6 +426,57 @@ TEST_F(PagesGrid, ZeroColumnsGiveNoPagesAndNothingToHit) {
     EXPECT_EQ(clickAt(512, 384), 0);
 }
 
+TEST_F(PagesGrid, ThePageIndicatorFollowsTheGridAndTurnsIt) {
+    pugi::xml_document indicatorXml;
+    ASSERT_TRUE(indicatorXml.load_string(R"(<PAGE_NUMBER ID="9" FILE="none dots.png"><BUTTONS>)"
+                                         R"(<BUTTON ID="1" TEXTURE="none previous.png"/>)"
+                                         R"(<BUTTON ID="2" TEXTURE="none next.png"/></BUTTONS></PAGE_NUMBER>)"));
+    JCGUI_PageNumber indicator(indicatorXml.document_element());
+    RecordingOwner owner;
+    grid.ownerDelegate = &owner;
+
+    // One page: the indicator hides.
+    loadGrid(grid, 6);
+    grid.setPageNumber(&indicator);
+    EXPECT_EQ(indicator.page->pageCount, 1u);
+    EXPECT_FALSE(indicator.visible);
+
+    // A seventh card makes a second page: the indicator shows.
+    pugi::xml_document more;
+    grid.load(parse(more, "<pages>" + cards(1) + "</pages>"), nullptr);
+    EXPECT_EQ(grid.pageCount, 2);
+    EXPECT_EQ(indicator.page->pageCount, 2u);
+    EXPECT_TRUE(indicator.visible);
+
+    // A button click moves the indicator's page and calls its closure: the grid turns there.
+    ASSERT_TRUE(indicator.page->pageChanged);
+    indicator.page->currentPage = 1;
+    indicator.page->pageChanged();
+    frames(30);
+    EXPECT_EQ(grid.currentPage, 1);
+    EXPECT_EQ(owner.pages, std::vector<std::int32_t>{1});
+
+    // A slide from code moves the indicator along.
+    grid.previousPage();
+    frames(30);
+    EXPECT_EQ(indicator.page->currentPage, 0);
+
+    // Without the turning flag the indicator's clicks leave the grid alone.
+    grid.indicatorTurning = false;
+    indicator.page->currentPage = 1;
+    indicator.page->pageChanged();
+    frames(30);
+    EXPECT_EQ(grid.currentPage, 0);
+    EXPECT_EQ(owner.pages, (std::vector<std::int32_t>{1, 0}));
+
+    indicator.page->currentPage = 0;
+    grid.setPageNumber(nullptr);
+    grid.nextPage();
+    frames(30);
+    EXPECT_EQ(grid.currentPage, 1);
+    EXPECT_EQ(indicator.page->currentPage, 0);  // detached: no longer told
+}
+
 TEST(PagesItem, MessagesAndWidgetVisibility) {
     pugi::xml_document document;
     JCPagesItem item(parse(document, R"(<item size="64 48"><GUI/><property><param key="price" value="12"/>)"
@@ -457,6 +511,35 @@ TEST(PagesItem, MessagesAndWidgetVisibility) {
     EXPECT_EQ(bare.gui, nullptr);
     bare.setGuiVisible(3, false);
     EXPECT_EQ(bare.message(MSG_BUTTON_RELEASED, 0, 0, 0, 1), 0);
+}
+
+TEST(PagesItem, LabelsAreLocalisedThroughTheTableHandedToTheLoader) {
+    pugi::xml_document rows;
+    ASSERT_TRUE(rows.load_string("<Row><Cell><Data>pack01</Data></Cell><Cell><Data>First Strokes</Data></Cell></Row>"));
+    JCStringTable strings;
+    strings.load(rows.first_child());
+    const std::string grid =
+        R"(<pages cols="2" rows="1"><item size="10 10"><GUI><PANEL ID="1" TEXTURE="f panel.png"><CONTEXT>)"
+        R"(<WLABEL ID="2" FONT="f title.xml" FONT_TEXTURE="f title.png" TEXT="pack01"/></CONTEXT></PANEL>)"
+        R"(<WLABEL ID="3" FONT="f title.xml" FONT_TEXTURE="f title.png" TEXT="no_row"/></GUI></item></pages>)";
+    const auto labelText = [](JCPagesItem* item, std::int32_t id) {
+        auto* label = dynamic_cast<JC_GUI_WLABEL*>(item->gui->rootWidget->findById(id));
+        return label != nullptr ? label->text : std::wstring(L"(no label)");
+    };
+    {
+        JCPages pages;
+        pugi::xml_document document;
+        pages.load(parse(document, grid), &strings);
+        ASSERT_EQ(pages.items.size(), 1u);
+        EXPECT_EQ(labelText(pages.items[0], 2), L"First Strokes");  // nested labels too
+        EXPECT_EQ(labelText(pages.items[0], 3), L"no_row");         // a key without a row stays
+    }
+    {
+        JCPages pages;  // no table: the texts stay keys
+        pugi::xml_document document;
+        pages.load(parse(document, grid), nullptr);
+        EXPECT_EQ(labelText(pages.items[0], 2), L"pack01");
+    }
 }
 
 TEST(PagesCopy, ACopyTurnsItsOwnTransform) {

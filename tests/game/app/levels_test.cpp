@@ -20,6 +20,8 @@
 #include "engine/os/files.h"
 #include "engine/resources/repository.h"
 #include "engine/resources/resource_files.h"
+#include "engine/resources/string_table.h"
+#include "engine/ui/label.h"
 #include "support/built_resources.h"
 
 namespace {
@@ -170,6 +172,24 @@ TEST_F(PackFolder, TheCardsPropertiesComeAfterTheFolderName) {
     EXPECT_TRUE(pack.properties.find("is_lock")->intValue());
     EXPECT_EQ(text(&pack, "inapp"), "");  // defaults the card does not set stay
     EXPECT_EQ(text(pack.levelAt(0), "name"), "pack3.a");  // levels keep the folder's name
+}
+
+TEST_F(PackFolder, ThePackCardIsLocalisedTheLevelCardsAreNot) {
+    const std::string label = R"(<WLABEL ID="4" FONT="f t.xml" FONT_TEXTURE="f t.png" TEXT="title"/>)";
+    write("pack7/main/pack.xml", "<pack><GUI>" + label + "</GUI></pack>");
+    write("pack7/main/pages.xml", R"(<pages cols="1" rows="1"><level><GUI>)" + label + "</GUI></level></pages>");
+    write("pack7/a.xml", "<level/>");
+    pugi::xml_document rows;
+    ASSERT_TRUE(rows.load_string("<Row><Cell><Data>title</Data></Cell><Cell><Data>Ink</Data></Cell></Row>"));
+    JCStringTable strings;
+    strings.load(rows.first_child());
+    JCPack pack;
+    pack.load("pack7", &strings, 0, "pack.xml");
+    const auto text = [](JCPagesItem* item) {
+        return dynamic_cast<QEL::JC_GUI_WLABEL*>(item->gui->rootWidget->findById(4))->text;
+    };
+    EXPECT_EQ(text(&pack), L"Ink");
+    EXPECT_EQ(text(pack.levelAt(0)), L"title");
 }
 
 TEST_F(PackFolder, AMissingCardOrGridIsFatal) {
