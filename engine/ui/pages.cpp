@@ -51,8 +51,8 @@ void JCPagesItem::load(const pugi::xml_node& element, const JCStringTable* strin
     }
 }
 
-std::int32_t JCPagesItem::message(std::int32_t message, float a, float b, float, std::intptr_t p) {
-    switch (message) {
+std::int32_t JCPagesItem::message(std::int32_t code, float a, float b, float, std::intptr_t p) {
+    switch (code) {
         case MSG_TICK:
             update();
             return 0;
@@ -208,8 +208,8 @@ void JCPages::initSlideEffect() {
     slideEffect.updateEdgeZones();
 }
 
-std::int32_t JCPages::message(std::int32_t message, float, float, float, std::intptr_t p) {
-    switch (message) {
+std::int32_t JCPages::message(std::int32_t code, float, float, float, std::intptr_t p) {
+    switch (code) {
         case MSG_TICK:
             return update();
         case MSG_DRAW:
