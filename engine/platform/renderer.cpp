@@ -595,7 +595,7 @@ void JC_RENDERER::drawChunk(const JS_VERTEX* vertices, std::int32_t vertexCount,
             const auto base = static_cast<std::uint32_t>(firstVertex);
             const auto count = static_cast<std::uint32_t>(vertexCount);
             for (std::int32_t i = 0; i < indexCount; ++i) {
-                // An index past this draw's vertices would read outside the batch: it becomes 0.
+                // An index past this draw's vertices would read outside it: it names the draw's first vertex.
                 const std::uint32_t index = static_cast<std::uint32_t>(indices[i] - indexBias);
                 outIndices[i] = static_cast<std::uint16_t>(base + (index < count ? index : 0));
             }
