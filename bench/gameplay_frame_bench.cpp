@@ -1,7 +1,8 @@
 // One frame of the puzzle screen over the content the build ships: the largest shipped level
 // (20 x 15) half solved, with its clues, the frame view around it and a bonus coin in flight
 // trailing its sparks. The update and the draw are timed apart (processor time of this thread);
-// the renderer's batches and draw calls and the heap allocations are counted per frame once warm.
+// the renderer's draw calls (the draws submitted to it), the batches it gathers them into, the draws
+// it hands the device and the heap allocations are counted per frame once warm.
 // Runs on the OpenGL device in a window (offscreen with SDL_VIDEODRIVER=offscreen), and on a
 // device that draws nothing, which leaves the processor's part of the game and the renderer.
 #include <benchmark/benchmark.h>
@@ -268,6 +269,7 @@ void puzzleScreenFrame(benchmark::State& state, bool openGl) {
         const double count = frames > 0 ? static_cast<double>(frames) : 1.0;
         state.counters["batches"] = screen.renderer().batches();
         state.counters["draw_calls"] = screen.renderer().drawCalls();
+        state.counters["device_draws"] = screen.renderer().deviceDraws();
         state.counters["update_ms"] = updateSeconds * 1e3 / count;
         state.counters["draw_ms"] = drawSeconds * 1e3 / count;
         state.counters["allocs_per_frame"] = static_cast<double>(allocations) / count;

@@ -44,7 +44,7 @@ public:
     void* lockPoints(std::uint32_t offset, std::uint32_t bytes, bool) override { return lock(points_, offset, bytes); }
     void unlockPoints() override {}
     void draw(os::VertexBuffer, os::Primitive, std::uint32_t, std::uint32_t) override {}
-    void drawIndexed(os::Primitive, std::uint32_t, std::uint32_t) override {}
+    void drawIndexed(os::Primitive, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override {}
     os::GpuTexture* createTexture(std::int32_t width, std::int32_t height, const std::uint8_t*) override {
         return new os::GpuTexture(width, height);
     }

@@ -96,10 +96,12 @@ public:
     virtual void* lockPoints(std::uint32_t offset, std::uint32_t bytes, bool discard) = 0;
     virtual void unlockPoints() = 0;
 
-    // Draws `count` primitives from the buffer starting at the vertex `first`. Indexed: from index
-    // 0 of the index buffer, the indices referring to the first `vertexCount` vertices.
+    // Draws `count` primitives from the buffer starting at the vertex `first`. Indexed: from the
+    // index `firstIndex` of the index buffer on; the indices are positions in the vertex buffer,
+    // all of them within the `vertexCount` vertices from `firstVertex` on.
     virtual void draw(VertexBuffer buffer, Primitive primitive, std::uint32_t first, std::uint32_t count) = 0;
-    virtual void drawIndexed(Primitive primitive, std::uint32_t vertexCount, std::uint32_t count) = 0;
+    virtual void drawIndexed(Primitive primitive, std::uint32_t firstVertex, std::uint32_t vertexCount,
+                             std::uint32_t firstIndex, std::uint32_t count) = 0;
 
     // ---------------------------------------------------------------- textures
     // A texture of that size with the pixels (8-bit RGBA, straight alpha, rows from the top), or

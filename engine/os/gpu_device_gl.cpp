@@ -68,7 +68,10 @@ public:
     std::vector<std::uint8_t> pixels;  // until the upload
 };
 
-// A dynamic buffer with its memory copy and the range written since the last upload.
+// A dynamic buffer with its memory copy and the range written since the last upload. Callers
+// append behind what earlier draws read and discard only when they start again at the front, so
+// the storage in the driver is orphaned once per round through the buffer, and every other upload
+// writes a range no pending draw reads (which drivers can do without waiting).
 struct StreamBuffer {
     GLuint name = 0;
     GLenum target = GL_ARRAY_BUFFER;
@@ -78,7 +81,6 @@ struct StreamBuffer {
     bool orphan = false;
     std::uint32_t lockOffset = 0;
     std::uint32_t lockBytes = 0;
-    std::uint32_t storedBytes = 0;  // the size of the buffer's storage in the driver
 
     void create(GLenum bufferTarget, std::uint32_t bytes) {
         target = bufferTarget;
@@ -86,7 +88,6 @@ struct StreamBuffer {
         glGenBuffers(1, &name);
         glBindBuffer(target, name);
         glBufferData(target, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
-        storedBytes = bytes;
         dirtyBegin = dirtyEnd = 0;
         orphan = false;
     }
@@ -98,7 +99,6 @@ struct StreamBuffer {
         name = 0;
         memory.clear();
         memory.shrink_to_fit();
-        storedBytes = 0;
         dirtyBegin = dirtyEnd = 0;
     }
 
@@ -129,15 +129,12 @@ struct StreamBuffer {
         lockBytes = 0;
     }
 
-    // Called with the buffer bound to its target. A discarded buffer gets fresh storage holding
-    // only what was written since (a batch is small next to the whole buffer: orphaning the whole
-    // capacity for every batch costs the driver a large clear each time); a write past the
-    // storage's end gives it fresh storage from the memory copy.
+    // Called with the buffer bound to its target.
     void upload() {
-        if ((orphan || dirtyEnd > storedBytes) && dirtyEnd > 0) {
-            glBufferData(target, static_cast<GLsizeiptr>(dirtyEnd), memory.data(), GL_STREAM_DRAW);
-            storedBytes = dirtyEnd;
-        } else if (dirtyEnd > dirtyBegin) {
+        if (orphan) {
+            glBufferData(target, static_cast<GLsizeiptr>(memory.size()), nullptr, GL_STREAM_DRAW);
+        }
+        if (dirtyEnd > dirtyBegin) {
             glBufferSubData(target, dirtyBegin, dirtyEnd - dirtyBegin, memory.data() + dirtyBegin);
         }
         orphan = false;
@@ -312,6 +309,10 @@ public:
     }
 
     void present() override {
+        // The frame's commands go to the driver here: a swap of a window's buffers does that, but
+        // not of an offscreen surface (the offscreen video driver's pbuffer), where the software
+        // rasteriser would otherwise keep gathering every frame's commands in fresh memory.
+        glFlush();
         if (window_ != nullptr) {
             SDL_GL_SwapWindow(window_);
         }
@@ -400,6 +401,7 @@ public:
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, kPointStride, reinterpret_cast<const void*>(16));
         glBindVertexArray(0);
+        boundArray_ = 0;
         return glGetError() == GL_NO_ERROR;
     }
 
@@ -414,6 +416,8 @@ public:
             glDeleteVertexArrays(1, &pointArray_);
         }
         vertexArray_ = pointArray_ = 0;
+        glBindVertexArray(0);
+        boundArray_ = 0;
     }
 
     void* lockVertices(std::uint32_t offset, std::uint32_t bytes, bool discard) override {
@@ -440,15 +444,18 @@ public:
         glDrawArrays(mode(primitive), static_cast<GLint>(first), static_cast<GLsizei>(count * perPrimitive(primitive)));
     }
 
-    void drawIndexed(Primitive primitive, std::uint32_t vertexCount, std::uint32_t count) override {
+    void drawIndexed(Primitive primitive, std::uint32_t firstVertex, std::uint32_t vertexCount,
+                     std::uint32_t firstIndex, std::uint32_t count) override {
         if (count == 0 || !prepareDraw(vertexArray_, primitive)) {
             return;
         }
         glBindBuffer(GL_ARRAY_BUFFER, vertices_.name);
         vertices_.upload();
         indices_.upload();  // the element buffer is bound with the vertex array
-        glDrawRangeElements(mode(primitive), 0, vertexCount == 0 ? 0 : vertexCount - 1,
-                            static_cast<GLsizei>(count * perPrimitive(primitive)), GL_UNSIGNED_SHORT, nullptr);
+        const std::uintptr_t indexOffset = std::uintptr_t{firstIndex} * 2;
+        glDrawRangeElements(mode(primitive), firstVertex, firstVertex + (vertexCount == 0 ? 0 : vertexCount - 1),
+                            static_cast<GLsizei>(count * perPrimitive(primitive)), GL_UNSIGNED_SHORT,
+                            reinterpret_cast<const void*>(indexOffset));
     }
 
     GpuTexture* createTexture(std::int32_t width, std::int32_t height, const std::uint8_t* rgba) override {
@@ -570,14 +577,31 @@ private:
         if (queueNotEmpty_.load()) {
             processTextureQueue();
         }
+        // Uniforms and the vertex array are sent only when they change: a frame's batches mostly
+        // share them, and every change costs the driver new shader constants for the next draw.
         Matrix4 combined;
         matrixMultiply(combined, world_, view_);
         matrixMultiply(combined, combined, projection_);
         glUseProgram(program_);
-        glUniformMatrix4fv(transformUniform_, 1, GL_FALSE, &combined[0][0]);
-        glUniform1i(texturedUniform_, bound_ != nullptr ? 1 : 0);
-        glUniform1i(spriteUniform_, pointSprites_ && primitive == Primitive::points ? 1 : 0);
-        glBindVertexArray(vertexArray);
+        if (!transformSent_ || std::memcmp(combined, sentTransform_, sizeof combined) != 0) {
+            glUniformMatrix4fv(transformUniform_, 1, GL_FALSE, &combined[0][0]);
+            std::memcpy(sentTransform_, combined, sizeof combined);
+            transformSent_ = true;
+        }
+        const GLint textured = bound_ != nullptr ? 1 : 0;
+        if (textured != sentTextured_) {
+            glUniform1i(texturedUniform_, textured);
+            sentTextured_ = textured;
+        }
+        const GLint sprite = pointSprites_ && primitive == Primitive::points ? 1 : 0;
+        if (sprite != sentSprite_) {
+            glUniform1i(spriteUniform_, sprite);
+            sentSprite_ = sprite;
+        }
+        if (boundArray_ != vertexArray) {
+            glBindVertexArray(vertexArray);
+            boundArray_ = vertexArray;
+        }
         return true;
     }
 
@@ -628,6 +652,13 @@ private:
     Matrix4 world_;
     Matrix4 view_;
     Matrix4 projection_;
+
+    // What the program and the context were last given.
+    Matrix4 sentTransform_;
+    bool transformSent_ = false;
+    GLint sentTextured_ = -1;
+    GLint sentSprite_ = -1;
+    GLuint boundArray_ = 0;
 
     GLuint vertexArray_ = 0;
     GLuint pointArray_ = 0;

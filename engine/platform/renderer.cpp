@@ -262,6 +262,10 @@ void JC_RENDERER::resetDevice() {
     device_->createBuffers(kVertexCapacity, kIndexCapacity, kPointCapacity);  // without them draws are dropped
     batchVertices_ = 0;
     batchIndices_ = 0;
+    vertexStart_ = 0;
+    indexStart_ = 0;
+    discardVertices_ = true;
+    discardIndices_ = true;
     ringPosition_ = 0;
 
     // The fixed state, and the device brought in line with the reset word.
@@ -430,6 +434,7 @@ std::int32_t JC_RENDERER::beginFrame() {
     frameEnded_ = false;
     drawCalls_ = 0;
     batches_ = 0;
+    deviceDraws_ = 0;
     stateChanges_ = 0;
     return 1;
 }
@@ -544,18 +549,31 @@ void JC_RENDERER::draw(const JS_VERTEX* vertices, const JS_TEXTURE* texture, con
     }
 }
 
+static_assert(JC_RENDERER::kVertexCapacity <= 0x10000, "indices are 16-bit positions in the vertex buffer");
+
 void JC_RENDERER::drawChunk(const JS_VERTEX* vertices, std::int32_t vertexCount, const std::uint16_t* indices,
                             std::int32_t indexCount, std::int32_t indexBias) {
     if (vertexCount <= 0) {
         return;
     }
-    const bool discard = batchVertices_ == 0;
+    if (vertexStart_ + batchVertices_ + vertexCount > kVertexCapacity ||
+        indexStart_ + batchIndices_ + indexCount > kIndexCapacity) {
+        // No room left behind what earlier draws read: the pending batch goes out, and writing
+        // starts again at the front of buffers discarded for it.
+        flush();
+        vertexStart_ = 0;
+        indexStart_ = 0;
+        discardVertices_ = true;
+        discardIndices_ = true;
+    }
+    const std::int32_t firstVertex = vertexStart_ + batchVertices_;
     auto* out = static_cast<JS_VERTEX*>(device_->lockVertices(
-        static_cast<std::uint32_t>(batchVertices_) * os::GpuDevice::kVertexStride,
-        static_cast<std::uint32_t>(vertexCount) * os::GpuDevice::kVertexStride, discard));
+        static_cast<std::uint32_t>(firstVertex) * os::GpuDevice::kVertexStride,
+        static_cast<std::uint32_t>(vertexCount) * os::GpuDevice::kVertexStride, discardVertices_));
     if (out == nullptr) {
         return;
     }
+    discardVertices_ = false;
     const float(&w)[4][4] = world_.m;
     for (std::int32_t i = 0; i < vertexCount; ++i) {
         const JS_VERTEX& in = vertices[i];
@@ -569,13 +587,15 @@ void JC_RENDERER::drawChunk(const JS_VERTEX* vertices, std::int32_t vertexCount,
 
     if (indexCount > 0) {
         auto* outIndices = static_cast<std::uint16_t*>(
-            device_->lockIndices(static_cast<std::uint32_t>(batchIndices_) * 2,
-                                 static_cast<std::uint32_t>(indexCount) * 2, discard));
+            device_->lockIndices(static_cast<std::uint32_t>(indexStart_ + batchIndices_) * 2,
+                                 static_cast<std::uint32_t>(indexCount) * 2, discardIndices_));
         if (outIndices != nullptr) {
-            const auto base = static_cast<std::uint32_t>(batchVertices_);
+            discardIndices_ = false;
+            // Indices are positions in the whole vertex buffer (its capacity fits 16 bits).
+            const auto base = static_cast<std::uint32_t>(firstVertex);
             const auto count = static_cast<std::uint32_t>(vertexCount);
             for (std::int32_t i = 0; i < indexCount; ++i) {
-                // An index past this draw's vertices would read outside the batch: it becomes 0.
+                // An index past this draw's vertices would read outside it: it names the draw's first vertex.
                 const std::uint32_t index = static_cast<std::uint32_t>(indices[i] - indexBias);
                 outIndices[i] = static_cast<std::uint16_t>(base + (index < count ? index : 0));
             }
@@ -591,15 +611,22 @@ void JC_RENDERER::flush() {
         return;
     }
     ++batches_;
+    ++deviceDraws_;
     const std::uint32_t primitive = primitiveOf(state_);
     const std::int32_t n = batchIndices_ != 0 ? batchIndices_ : batchVertices_;
     const auto count = static_cast<std::uint32_t>(n / verticesPerPrimitive(primitive));
     device_->setWorld(&currentCamera_->view.m[0][0]);
     if (batchIndices_ != 0) {
-        device_->drawIndexed(devicePrimitive(primitive), static_cast<std::uint32_t>(batchVertices_), count);
+        device_->drawIndexed(devicePrimitive(primitive), static_cast<std::uint32_t>(vertexStart_),
+                             static_cast<std::uint32_t>(batchVertices_), static_cast<std::uint32_t>(indexStart_),
+                             count);
     } else {
-        device_->draw(os::VertexBuffer::vertices, devicePrimitive(primitive), 0, count);
+        device_->draw(os::VertexBuffer::vertices, devicePrimitive(primitive), static_cast<std::uint32_t>(vertexStart_),
+                      count);
     }
+    // The next batch is written behind this one, so the device may still read it.
+    vertexStart_ += batchVertices_;
+    indexStart_ += batchIndices_;
     batchVertices_ = 0;
     batchIndices_ = 0;
 }
@@ -676,6 +703,7 @@ void JC_RENDERER::drawPoints(const JS_PARTICLE* first, const JS_TEXTURE* texture
                                 kPointChunk * os::GpuDevice::kPointStride, ringPosition_ == 0));
     };
     const auto drawChunkOfPoints = [&](std::int32_t count) {
+        ++deviceDraws_;
         device_->setWorld(&currentCamera_->view.m[0][0]);
         device_->draw(os::VertexBuffer::points, os::Primitive::points, static_cast<std::uint32_t>(ringPosition_),
                       static_cast<std::uint32_t>(count));

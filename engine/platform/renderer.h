@@ -191,15 +191,20 @@ public:
     void setClearColor(std::uint32_t argb) { clearColor_ = argb; }
     std::uint32_t clearColor() const { return clearColor_; }
 
-    // Statistics of the current frame.
+    // Statistics of the current frame: the draws submitted, the batches they were gathered into,
+    // and the draws handed to the device (the batches and the chunks of points).
     std::int32_t drawCalls() const { return drawCalls_; }
     std::int32_t batches() const { return batches_; }
+    std::int32_t deviceDraws() const { return deviceDraws_; }
     std::int32_t stateChanges() const { return stateChanges_; }
 
     std::uint32_t currentState() const { return state_; }
     const JS_TEXTURE* currentTexture() const { return currentTexture_; }
     std::int32_t batchVertexCount() const { return batchVertices_; }
     std::int32_t batchIndexCount() const { return batchIndices_; }
+    // Where the pending batch starts in the vertex and index buffers.
+    std::int32_t batchFirstVertex() const { return vertexStart_; }
+    std::int32_t batchFirstIndex() const { return indexStart_; }
     std::int32_t pointRingPosition() const { return ringPosition_; }
     bool frameEnded() const { return frameEnded_; }
 
@@ -228,6 +233,7 @@ private:
 
     std::int32_t drawCalls_ = 0;
     std::int32_t batches_ = 0;
+    std::int32_t deviceDraws_ = 0;
     std::int32_t stateChanges_ = 0;
 
     std::uint32_t state_ = 0;
@@ -252,6 +258,12 @@ private:
     JC_CAMERA secondCamera_;
 
     std::int32_t ringPosition_ = 0;
+    // The vertex and index buffers are written front to back across batches and frames: the
+    // pending batch starts at these positions, and the buffers are discarded only when they wrap.
+    std::int32_t vertexStart_ = 0;
+    std::int32_t indexStart_ = 0;
+    bool discardVertices_ = true;
+    bool discardIndices_ = true;
     std::int32_t batchVertices_ = 0;
     std::int32_t batchIndices_ = 0;
 

@@ -16,26 +16,6 @@ namespace {
 
 constexpr std::int32_t kLeftButton = 1;
 
-// The font described by the document's "font" element, drawn with the texture; null when the
-// document or the element is missing. The document is held only while the font reads it.
-JC_BITMAP_FONT* loadFont(const std::string& name, JS_TEXTURE* texture) {
-    JC_REPOSITORY* repository = gEngineObjects.repository;
-    if (repository == nullptr) {
-        return nullptr;
-    }
-    pugi::xml_document* document = repository->acquireXml(name);
-    if (document == nullptr) {
-        return nullptr;
-    }
-    JC_BITMAP_FONT* font = nullptr;
-    const pugi::xml_node element = document->child("font");
-    if (element) {
-        font = new JC_BITMAP_FONT(element, texture);
-    }
-    repository->releaseXmlByHandle(document);
-    return font;
-}
-
 }  // namespace
 
 JC_GUI_LINEBOX::JC_GUI_LINEBOX(std::int32_t id, const std::string& backgroundTexture, const std::string& fontTexture,
@@ -279,7 +259,7 @@ void JC_GUI_LINEBOX::loadResources() {
     }
     JS_TEXTURE* backgroundTexture = acquireWidgetTexture(backgroundTextureName);
     JS_TEXTURE* fontTexture = acquireWidgetTexture(fontTextureName);
-    font = loadFont(fontName, fontTexture);
+    font = loadWidgetFont(fontName, fontTexture);
     if (font == nullptr) {
         releaseWidgetTexture(fontTexture);  // nothing would hold it
     }

@@ -15,7 +15,9 @@
 #include "engine/ui/checkbox.h"
 #include "engine/ui/label.h"
 #include "engine/ui/line_slider.h"
+#include "engine/ui/linebox.h"
 #include "engine/ui/listbox.h"
+#include "engine/ui/page_number.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/progress_bar.h"
 #include "engine/ui/simple_slider.h"
@@ -114,25 +116,6 @@ JC_GUI_OBJECT* buildButton(const pugi::xml_node& element) {
     return button;
 }
 
-JC_GUI_OBJECT* buildCheckBox(const pugi::xml_node& element) {
-    if (!hasAll(element, {"ID", "TEXTURE"})) {
-        return nullptr;
-    }
-    auto* box = new JC_GUI_CHECKBOX5(intOf(element, "ID"), element.attribute("TEXTURE").value());
-    loadGuiCommon(box, element);
-    return box;
-}
-
-JC_GUI_OBJECT* buildSwitch(const pugi::xml_node& element) {
-    if (!hasAll(element, {"ID", "TX_PANEL", "TX_BTN"})) {
-        return nullptr;
-    }
-    auto* toggle = new JC_GUI_CHECKBOX_IOS(intOf(element, "ID"), element.attribute("TX_PANEL").value(),
-                                           element.attribute("TX_BTN").value());
-    loadGuiCommon(toggle, element);
-    return toggle;
-}
-
 JC_GUI_OBJECT* buildPanel(const pugi::xml_node& element) {
     if (!hasAll(element, {"ID", "TEXTURE"})) {
         return nullptr;
@@ -202,6 +185,58 @@ JC_GUI_OBJECT* buildListBox(const pugi::xml_node& element) {
     return list;
 }
 
+JC_GUI_OBJECT* buildCheckBox(const pugi::xml_node& element) {
+    if (!hasAll(element, {"ID", "TEXTURE"})) {
+        return nullptr;
+    }
+    auto* box = new JC_GUI_CHECKBOX5(intOf(element, "ID"), element.attribute("TEXTURE").value());
+    loadGuiCommon(box, element);
+    return box;
+}
+
+JC_GUI_OBJECT* buildSwitch(const pugi::xml_node& element) {
+    if (!hasAll(element, {"ID", "TX_PANEL", "TX_BTN"})) {
+        return nullptr;
+    }
+    auto* toggle = new JC_GUI_CHECKBOX_IOS(intOf(element, "ID"), element.attribute("TX_PANEL").value(),
+                                           element.attribute("TX_BTN").value());
+    loadGuiCommon(toggle, element);
+    return toggle;
+}
+
+JC_GUI_OBJECT* buildLineBox(const pugi::xml_node& element) {
+    if (!hasAll(element, {"ID", "TEXTURE", "FONT", "FONT_TEXTURE"})) {
+        return nullptr;
+    }
+    auto* box = new JC_GUI_LINEBOX(intOf(element, "ID"), element.attribute("TEXTURE").value(),
+                                   element.attribute("FONT_TEXTURE").value(), element.attribute("FONT").value());
+    loadGuiCommon(box, element);
+    // 0 or missing: no limit.
+    const std::int32_t length = intOf(element, "MAXLEN");
+    box->maxLength = length != 0 ? length : -1;
+    const std::int32_t width = intOf(element, "MAXLENPIX");
+    box->maxWidth = width != 0 ? width : JC_GUI_LINEBOX::kNoMaximumWidth;
+    box->blinkPeriod = floatOf(element, "CARRY_BLINK_TIME", 0.5f);
+    box->blinkCountdown = box->blinkPeriod;
+    box->textColor = colourOf(element, "FONT_COLOR", 0xFFFFFFFFu);
+    if (const pugi::xml_node area = element.child("INPUT_AREA")) {
+        const auto pieces = splitByChar(area.child_value(), ' ');
+        if (pieces.size() >= 4) {
+            box->setMargins(readFloat(pieces[0]), readFloat(pieces[1]), readFloat(pieces[2]), readFloat(pieces[3]));
+        }
+    }
+    return box;
+}
+
+JC_GUI_OBJECT* buildPageNumber(const pugi::xml_node& element) {
+    if (!hasAll(element, {"ID"})) {
+        return nullptr;
+    }
+    auto* pages = new JCGUI_PageNumber(element);
+    loadGuiCommon(pages, element);
+    return pages;
+}
+
 JC_GUI_OBJECT* buildProgressBar(const pugi::xml_node& element) {
     auto* bar = new JC_GUI_PROGRESS_BAR;
     if (!bar->load(element)) {
@@ -251,7 +286,9 @@ const Builder kBuilders[] = {
     {"PANEL9", &buildPanel9},
     {"CHECKBOX", &buildCheckBox},
     {"CHECKBOX_IOS", &buildSwitch},
+    {"LINEBOX", &buildLineBox},
     {"LISTBOX", &buildListBox},
+    {"PAGE_NUMBER", &buildPageNumber},
     {"PROGRESS_BAR", &buildProgressBar},
     {"SIMPLESLIDER", &buildSimpleSlider},
     {"SLIDER13", &buildSlider13},

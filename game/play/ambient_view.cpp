@@ -173,16 +173,23 @@ std::vector<gcEarStrip::Separator> gcEarStrip::separators() const {
 
 void gcEarStrip::draw() {
     background.draw();
-    // The same walk as separators(), without building the list every frame.
-    float x = 0.0f;
-    for (std::int32_t i = 0; i <= count; ++i) {
-        if (i == 0 || (blockEvery > 0 && i % blockEvery == 0)) {
-            drawAt(blockStick, x - halfGap, 0.0f);
-            x -= 2.0f * halfGap;
-        } else {
-            drawAt(stick, x, 0.0f);
+    // The same walk as separators(), without building the list every frame: first the plain
+    // sticks, then the block sticks. Separators stand a cell apart and never overlap, so the
+    // picture is the same as drawing them in turn, and each kind goes to the renderer as one
+    // batch instead of the two textures alternating.
+    for (const bool block : {false, true}) {
+        float x = 0.0f;
+        for (std::int32_t i = 0; i <= count; ++i) {
+            if (i == 0 || (blockEvery > 0 && i % blockEvery == 0)) {
+                if (block) {
+                    drawAt(blockStick, x - halfGap, 0.0f);
+                }
+                x -= 2.0f * halfGap;
+            } else if (!block) {
+                drawAt(stick, x, 0.0f);
+            }
+            x += static_cast<float>(step);
         }
-        x += static_cast<float>(step);
     }
 }
 

@@ -22,6 +22,7 @@ public:
         bool indexed = false;
         std::uint32_t first = 0;        // first vertex or point
         std::uint32_t vertexCount = 0;  // indexed draws
+        std::uint32_t firstIndex = 0;   // indexed draws
         std::uint32_t count = 0;        // primitives
         os::GpuTexture* texture = nullptr;
         float world[16] = {};
@@ -119,11 +120,14 @@ public:
         d.count = count;
         record(d);
     }
-    void drawIndexed(os::Primitive primitive, std::uint32_t vertexCount, std::uint32_t count) override {
+    void drawIndexed(os::Primitive primitive, std::uint32_t firstVertex, std::uint32_t vertexCount,
+                     std::uint32_t firstIndex, std::uint32_t count) override {
         Draw d;
         d.primitive = primitive;
         d.indexed = true;
+        d.first = firstVertex;
         d.vertexCount = vertexCount;
+        d.firstIndex = firstIndex;
         d.count = count;
         record(d);
     }

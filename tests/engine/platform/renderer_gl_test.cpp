@@ -272,6 +272,50 @@ TEST_F(RendererPixels, TexturesSurviveALostAndResetDevice) {
     EXPECT_EQ(renderer->freeTexture(texture), 1);
 }
 
+// Batches are appended behind each other in the stream buffers across frames, and the buffers
+// start again at their front when full: every batch must still draw its own vertices, in the frame
+// that wraps, in the frames after, and after a device reset.
+TEST_F(RendererPixels, AppendedBatchesDrawTheirOwnVerticesThroughWrapsAndResets) {
+    const std::vector<std::uint8_t> png = os::encodePng(test::rgbaImage(1, 1, {0, 0, 255, 255}));
+    JS_TEXTURE* blue = renderer->loadTextureFromMemory(png.data(), static_cast<std::uint32_t>(png.size()));
+    // Zero-area triangles that take room in the vertex buffer and draw nothing.
+    std::vector<JS_VERTEX> filler(2997);
+    const std::uint32_t untextured = 0x2002;
+    const std::uint32_t textured = 0x2402;
+    const Rgb red{255, 0, 0};
+    const Rgb green{0, 255, 0};
+    int wraps = 0;
+    const auto frame = [&](int n) {
+        SCOPED_TRACE("frame " + std::to_string(n));
+        ASSERT_EQ(renderer->beginFrame(), 1);
+        const std::int32_t before = renderer->batchFirstVertex();
+        renderer->worldMatrix().setIdentity();
+        renderer->draw(filler.data(), nullptr, &untextured, static_cast<std::int32_t>(filler.size()), nullptr, 0);
+        quad(10, 10, 20, 20, 0xFFFF0000u, nullptr, untextured);  // batched with the filler
+        quad(30, 10, 40, 20, 0xFFFFFFFFu, blue, textured);        // a batch of its own
+        quad(50, 10, 60, 20, 0xFF00FF00u, nullptr, untextured);
+        wraps += renderer->batchFirstVertex() < before ? 1 : 0;
+        capture();
+        EXPECT_EQ(count(red, 0, 0, 100, 40), 100);
+        EXPECT_EQ(count(Rgb{0, 0, 255}, 0, 0, 100, 40), 100);
+        EXPECT_EQ(count(green, 0, 0, 100, 40), 100);
+        EXPECT_EQ(at(15, 15), red);
+        EXPECT_EQ(at(55, 15), green);
+        EXPECT_EQ(renderer->endFrame(), 0);
+    };
+    for (int n = 0; n < 6; ++n) {
+        frame(n);
+    }
+    EXPECT_GE(wraps, 2);
+    renderer->device()->setState(os::DeviceState::canReset);
+    EXPECT_EQ(renderer->beginFrame(), -110);
+    EXPECT_EQ(renderer->batchFirstVertex(), 0);
+    for (int n = 6; n < 8; ++n) {
+        frame(n);
+    }
+    EXPECT_EQ(renderer->freeTexture(blue), 1);
+}
+
 TEST_F(RendererPixels, StretchedFullScreenIsLetterboxedAndCentred) {
     TearDown();
     // A 1200 x 768 desktop: the 1024 x 768 picture keeps its shape, 88 pixels in from each side.

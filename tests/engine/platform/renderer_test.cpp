@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -159,9 +160,121 @@ TEST_F(RendererTest, OversizedDrawsAreCutAtWholePrimitives) {
     ASSERT_EQ(renderer.beginFrame(), 1);
     const std::uint16_t wild[6] = {0, 1, 2, 0, 2, 999};
     drawQuad(nullptr, word);
+    const auto firstVertex = static_cast<std::uint16_t>(renderer.batchFirstVertex());
+    const auto firstIndex = static_cast<std::size_t>(renderer.batchFirstIndex());
     renderer.draw(quad, nullptr, &word, 4, wild, 6);
-    EXPECT_EQ(device->index(11), 4);
+    EXPECT_EQ(device->index(firstIndex + 11), firstVertex + 4);
     renderer.endFrame();
+}
+
+// Batches are written one behind the other, across frames, so that no batch overwrites what an
+// earlier draw may still read; the buffers are discarded only when writing starts again at their
+// front.
+TEST_F(RendererTest, BatchesAreAppendedBehindEachOther) {
+    ASSERT_EQ(renderer.beginFrame(), 1);
+    quad[0].x = 1.0f;
+    drawQuad(&first, kQuadWord);
+    quad[0].x = 2.0f;
+    drawQuad(&second, kQuadWord);  // flushes the first batch
+    quad[0].x = 3.0f;
+    drawQuad(&first, kQuadWord);
+    renderer.endFrame();
+    ASSERT_EQ(device->draws.size(), 3u);
+    EXPECT_EQ(renderer.deviceDraws(), 3);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const RecordingGpuDevice::Draw& d = device->draws[i];
+        EXPECT_TRUE(d.indexed);
+        EXPECT_EQ(d.first, 4 * i);
+        EXPECT_EQ(d.vertexCount, 4u);
+        EXPECT_EQ(d.firstIndex, 6 * i);
+        EXPECT_EQ(d.count, 2u);
+        // Each batch's indices name its own vertices, which still hold what it drew.
+        for (std::uint32_t k = 0; k < 6; ++k) {
+            EXPECT_EQ(device->index(d.firstIndex + k), d.first + kQuadIndices[k]);
+        }
+        EXPECT_EQ(device->vertex(d.first).x, static_cast<float>(i + 1));
+    }
+    // The first lock of each buffer discards it (nothing was written since it was made); none after.
+    EXPECT_EQ(std::count(device->lockLog.begin(), device->lockLog.end(), "discard"), 2);
+
+    // The next frame goes on behind the last one.
+    device->draws.clear();
+    ASSERT_EQ(renderer.beginFrame(), 1);
+    drawQuad(&first, kQuadWord);
+    renderer.endFrame();
+    ASSERT_EQ(device->draws.size(), 1u);
+    EXPECT_EQ(device->draws[0].first, 12u);
+    EXPECT_EQ(device->draws[0].firstIndex, 18u);
+    EXPECT_EQ(device->lockLog.back(), "keep");
+}
+
+TEST_F(RendererTest, BuffersWrapAndAreDiscardedWhenFull) {
+    const std::uint32_t word = 0x2032;  // untextured triangles
+    std::vector<JS_VERTEX> many(8100);
+    ASSERT_EQ(renderer.beginFrame(), 1);
+    renderer.draw(many.data(), nullptr, &word, 8100, nullptr, 0);
+    renderer.flush();
+    ASSERT_EQ(renderer.batchFirstVertex(), 8100);
+    device->lockLog.clear();
+    quad[0].x = 7.0f;
+    for (int i = 0; i < 23; ++i) {
+        drawQuad(nullptr, word);  // 23 quads end exactly at the buffer's end
+    }
+    EXPECT_EQ(renderer.batchFirstVertex(), 8100);
+    drawQuad(nullptr, word);  // the 24th would end at 8196: the pending 23 go out, then wrap
+    EXPECT_EQ(renderer.batchFirstVertex(), 0);
+    EXPECT_EQ(renderer.batchVertexCount(), 4);
+    renderer.endFrame();
+    ASSERT_EQ(device->draws.size(), 3u);
+    EXPECT_EQ(device->draws[1].first, 8100u);
+    EXPECT_EQ(device->draws[1].vertexCount, 92u);
+    EXPECT_EQ(device->draws[2].first, 0u);
+    EXPECT_EQ(device->draws[2].firstIndex, 0u);
+    EXPECT_EQ(device->index(5), 3);
+    EXPECT_EQ(device->vertex(0).x, 7.0f);
+    // Vertex and index locks: 23 kept pairs, then both buffers discarded for the wrapped quad.
+    ASSERT_EQ(device->lockLog.size(), 48u);
+    EXPECT_EQ(device->lockLog[44], "keep");
+    EXPECT_EQ(device->lockLog[46], "discard");
+    EXPECT_EQ(device->lockLog[47], "discard");
+
+    // The index buffer wraps on its own: three vertices with many indices each.
+    std::vector<std::uint16_t> indices(3 * 3000);
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        indices[i] = static_cast<std::uint16_t>(i % 3);
+    }
+    device->draws.clear();
+    ASSERT_EQ(renderer.beginFrame(), 1);
+    for (int i = 0; i < 3; ++i) {
+        renderer.draw(quad, nullptr, &word, 3, indices.data(), 9000);
+        renderer.flush();
+    }
+    EXPECT_EQ(renderer.batchFirstIndex(), 9000);  // the third did not fit behind 18006 of 24570
+    renderer.endFrame();
+    ASSERT_EQ(device->draws.size(), 3u);
+    EXPECT_EQ(device->draws[1].firstIndex, 9006u);
+    EXPECT_EQ(device->draws[2].firstIndex, 0u);
+    EXPECT_EQ(device->draws[2].first, 0u);
+    EXPECT_EQ(device->lockLog.back(), "discard");
+}
+
+TEST_F(RendererTest, AResetDeviceIsWrittenFromTheFront) {
+    ASSERT_EQ(renderer.beginFrame(), 1);
+    drawQuad(&first, kQuadWord);
+    drawQuad(&second, kQuadWord);
+    renderer.endFrame();
+    ASSERT_EQ(device->draws.back().first, 4u);
+    device->setState(os::DeviceState::canReset);
+    EXPECT_EQ(renderer.beginFrame(), -110);
+    device->draws.clear();
+    device->lockLog.clear();
+    ASSERT_EQ(renderer.beginFrame(), 1);
+    drawQuad(&first, kQuadWord);
+    renderer.endFrame();
+    ASSERT_EQ(device->draws.size(), 1u);
+    EXPECT_EQ(device->draws[0].first, 0u);
+    EXPECT_EQ(device->draws[0].firstIndex, 0u);
+    EXPECT_EQ(device->lockLog, (std::vector<std::string>{"discard", "discard"}));
 }
 
 TEST_F(RendererTest, VerticesAreMovedByTheWorldMatrix) {

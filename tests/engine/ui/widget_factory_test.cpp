@@ -11,7 +11,9 @@
 #include "engine/core/engine.h"
 #include "engine/resources/string_table.h"
 #include "engine/ui/button.h"
+#include "engine/ui/checkbox.h"
 #include "engine/ui/label.h"
+#include "engine/ui/linebox.h"
 #include "engine/ui/listbox.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/progress_bar.h"
@@ -131,6 +133,26 @@ TEST_F(WidgetFactory, ListBoxRowsComeBeforeTheirLimit) {
     EXPECT_EQ(list->selectedTextColour, 0xFF000000u);
     EXPECT_EQ(list->textOffsetX, 7);
     EXPECT_TRUE(list->rowTextureName.empty());  // ROW_TEXTURE only counts with DRAW_COUNT
+}
+
+TEST_F(WidgetFactory, TextBoxLimitsAndTypingArea) {
+    load(R"(<GUI>
+        <LINEBOX ID="1" TEXTURE="t.png" FONT="f.xml" FONT_TEXTURE="f.png" MAXLEN="12" MAXLENPIX="0" CARRY_BLINK_TIME="0.25"
+                 FONT_COLOR="128 10 20 30"><INPUT_AREA>6 2 8 3</INPUT_AREA></LINEBOX>
+        <LINEBOX ID="2" TEXTURE="t.png" FONT="f.xml" FONT_TEXTURE="f.png" MAXLEN="0"/>
+        <CHECKBOX ID="3" TEXTURE="c.png"/>
+        <CHECKBOX_IOS ID="4" TX_PANEL="p.png"/>
+    </GUI>)");
+    ASSERT_EQ(root_.rootWidget->children.size(), 3u);  // the switch lacks TX_BTN
+    auto* first = static_cast<QEL::JC_GUI_LINEBOX*>(top(0));
+    EXPECT_EQ(first->maxLength, 12);
+    EXPECT_EQ(first->maxWidth, QEL::JC_GUI_LINEBOX::kNoMaximumWidth);
+    EXPECT_FLOAT_EQ(first->blinkPeriod, 0.25f);
+    EXPECT_EQ(first->textColor, 0x800A141Eu);
+    EXPECT_FLOAT_EQ(first->margins.left, 6.0f);
+    EXPECT_FLOAT_EQ(first->margins.bottom, 3.0f);
+    EXPECT_EQ(static_cast<QEL::JC_GUI_LINEBOX*>(top(1))->maxLength, -1);
+    EXPECT_EQ(top(2)->type, QEL::GUI_TYPE_CHECKBOX5);
 }
 
 TEST_F(WidgetFactory, LabelsTakeTheirTextsFromTheStringTable) {
