@@ -20,6 +20,10 @@ void usePathsOf(const fs::path& folder) {
     if (paths.startDirectory != folder.string() + "/") {
         os::setCurrentFolder(folder.string());
         QEL::initPaths(paths);
+    } else {
+        // Already the paths of this folder: Resources becomes the working directory again, as the
+        // engine left it, whatever folder an earlier test moved to.
+        os::setCurrentFolder(paths.resourcesFolder);
     }
 }
 
