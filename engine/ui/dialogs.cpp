@@ -11,7 +11,8 @@
 
 namespace {
 
-// The confirmation is made by the window manager from its type name.
+// The confirmation is made by the window manager from its type name. The manager's showConfirm
+// refers to the class, so every program with a window manager links this file and its registration.
 const JS_WINDOW_TYPE_REGISTRAR<JCWindow_Confirm> kConfirmRegistrar("G_WINDOW_CONFIRM");
 
 // The widget of the id when it is of the class; null otherwise.
