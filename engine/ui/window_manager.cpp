@@ -10,6 +10,7 @@
 #include "engine/core/text.h"
 #include "engine/resources/repository.h"
 #include "engine/resources/string_table.h"
+#include "engine/ui/dialogs.h"
 #include "engine/ui/widget.h"
 #include "engine/ui/widget_factory.h"
 #include "engine/ui/window.h"
@@ -151,6 +152,15 @@ JCWindow* JCWindowManager::show(const std::string& name, bool immediate) {
         insertVisible(window);
     }
     return window;
+}
+
+JCWindow_Confirm* JCWindowManager::showConfirm(const std::string& name, void* user,
+                                               void (*function)(void*, std::int32_t)) {
+    auto* confirm = dynamic_cast<JCWindow_Confirm*>(show(name, false));
+    if (confirm != nullptr) {
+        confirm->intResult = Closure<void(std::int32_t)>(user, function);
+    }
+    return confirm;
 }
 
 bool JCWindowManager::layerGreater(const JCWindow* a, const JCWindow* b) { return a->layer > b->layer; }

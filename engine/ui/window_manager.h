@@ -26,6 +26,7 @@ class JC_GUI_OBJECT;
 
 class JCStringTable;
 class JCWindow;
+class JCWindow_Confirm;
 
 // Window types by name. The map is created on first use; static registrations fill it before main
 // runs.
@@ -87,6 +88,10 @@ public:
     // walked); a shown window, also one still closing, is returned unchanged. Null for an unknown
     // name.
     JCWindow* show(const std::string& name, bool immediate = false);
+    // Shows the confirmation window of the name (not at once) and gives its answer (1 yes, -1 no,
+    // 0 cancel) to the function with the user word. Null for an unknown name; a window of another
+    // class is shown as show does, keeps no function and gives null.
+    JCWindow_Confirm* showConfirm(const std::string& name, void* user, void (*function)(void*, std::int32_t));
     // Shows the window at once when the queue is empty, then appends it to the queue. A queued
     // window is shown when the one before it leaves the stack. Null for an unknown name.
     JCWindow* enqueue(const std::string& name);
