@@ -23,6 +23,7 @@
 #include "engine/resources/string_table.h"
 #include "engine/ui/label.h"
 #include "support/built_resources.h"
+#include "support/repository_scope.h"
 
 namespace {
 
@@ -32,23 +33,7 @@ using QEL::gEngineObjects;
 std::string text(const JCPagesItem* item, const char* key) { return item->properties.find(key)->text(); }
 std::int32_t integer(const JCPagesItem* item, const char* key) { return item->properties.find(key)->intValue(); }
 
-// A real repository for the test's life; the engine's objects point at it.
-class RepositoryScope {
-public:
-    RepositoryScope() {
-        QEL::appSettings();  // made on first use, which clears the engine objects: before they are set
-        saved_ = gEngineObjects.repository;
-        gEngineObjects.repository = &repository;
-    }
-    ~RepositoryScope() { gEngineObjects.repository = saved_; }
-    RepositoryScope(const RepositoryScope&) = delete;
-    RepositoryScope& operator=(const RepositoryScope&) = delete;
-
-    QEL::JC_REPOSITORY repository;
-
-private:
-    QEL::JC_REPOSITORY* saved_ = nullptr;
-};
+using test::RepositoryScope;
 
 // A Resources folder of the test's own: the working folder and the engine's Resources while the
 // test runs.
