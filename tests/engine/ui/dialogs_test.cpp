@@ -20,19 +20,6 @@ namespace {
 
 using sprite_fixture::Picture;
 
-// Glyphs "a", "b", "c" (advance 8), "W" (20), "|" (2) and "?" (7) on a 64 x 16 page.
-constexpr const char* kFont = R"(<font>
-  <common lineHeight="12" base="10" scaleW="64" scaleH="16" pages="1"/>
-  <chars>
-    <char id="97" x="0" y="0" width="6" height="10" xoffset="0" yoffset="0" xadvance="8"/>
-    <char id="98" x="8" y="0" width="6" height="10" xoffset="0" yoffset="0" xadvance="8"/>
-    <char id="99" x="16" y="0" width="6" height="10" xoffset="0" yoffset="0" xadvance="8"/>
-    <char id="87" x="24" y="0" width="18" height="10" xoffset="1" yoffset="0" xadvance="20"/>
-    <char id="124" x="44" y="0" width="2" height="10" xoffset="0" yoffset="0" xadvance="2"/>
-    <char id="63" x="48" y="0" width="6" height="10" xoffset="0" yoffset="0" xadvance="7"/>
-  </chars>
-</font>)";
-
 // The text entry is made by the game's factory; the tests register it under a type of their own.
 const JS_WINDOW_TYPE_REGISTRAR<JCWindow_Editbox> kEditboxRegistrar("TEST_DIALOG_EDITBOX");
 const JS_WINDOW_TYPE_REGISTRAR<JCWindow_Simple> kSimpleRegistrar("TEST_DIALOG_SIMPLE");
@@ -65,7 +52,7 @@ protected:
         writePicture("button.png", Picture(200, 40, 0xFF808080u));
         writePicture("field.png", Picture(120, 30, 0xFFF0E8D8u));
         writePicture("glyphs.png", Picture(64, 16, 0xFFFFFFFFu));
-        writeText("glyphs.xml", kFont);
+        writeText("glyphs.xml", quad_widget_fixture::kFont);
         writeText("confirm.xml",
                   window("G_WINDOW_CONFIRM", "Confirm_Buy",
                          label(2, "Buy for %d coins? %s") + button(3, 100) + button(4, 200) + button(5, 300)));

@@ -22,20 +22,6 @@ constexpr std::uint32_t kPaper = 0xFF000080u;
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr std::uint32_t kBlack = 0xFF000000u;
 
-// Glyphs on a 64 x 16 white page: "a", "b", "c" 6 wide advancing 8, "W" advancing 20, "|" 2 wide
-// advancing 2 and "?".
-constexpr const char* kFont = R"(<font>
-  <common lineHeight="12" base="10" scaleW="64" scaleH="16" pages="1"/>
-  <chars>
-    <char id="97" x="0" y="0" width="6" height="10" xoffset="0" yoffset="0" xadvance="8"/>
-    <char id="98" x="8" y="0" width="6" height="10" xoffset="0" yoffset="0" xadvance="8"/>
-    <char id="99" x="16" y="0" width="6" height="10" xoffset="0" yoffset="0" xadvance="8"/>
-    <char id="87" x="24" y="0" width="18" height="10" xoffset="1" yoffset="0" xadvance="20"/>
-    <char id="124" x="44" y="0" width="2" height="10" xoffset="0" yoffset="0" xadvance="2"/>
-    <char id="63" x="48" y="0" width="6" height="10" xoffset="0" yoffset="0" xadvance="7"/>
-  </chars>
-</font>)";
-
 class LineBoxTest : public quad_widget_fixture::WidgetFixture {
 protected:
     void SetUp() override {
@@ -46,7 +32,7 @@ protected:
         // 120 x 30: with the 4-pixel margins the typing area is 112 x 22.
         writePicture("field.png", Picture(120, 30, kPaper));
         writePicture("glyphs.png", Picture(64, 16, kWhite));
-        writeText("glyphs.xml", kFont);
+        writeText("glyphs.xml", quad_widget_fixture::kFont);
         writeText("nofont.xml", "<other/>");
         registerGroup();
     }

@@ -14,6 +14,20 @@
 
 namespace quad_widget_fixture {
 
+// A glyph page for the text widgets: "a", "b", "c" 6 wide advancing 8, "W" advancing 20, "|" 2 wide
+// advancing 2 and "?" advancing 7, on a 64 x 16 page.
+inline constexpr const char* kFont = R"(<font>
+  <common lineHeight="12" base="10" scaleW="64" scaleH="16" pages="1"/>
+  <chars>
+    <char id="97" x="0" y="0" width="6" height="10" xoffset="0" yoffset="0" xadvance="8"/>
+    <char id="98" x="8" y="0" width="6" height="10" xoffset="0" yoffset="0" xadvance="8"/>
+    <char id="99" x="16" y="0" width="6" height="10" xoffset="0" yoffset="0" xadvance="8"/>
+    <char id="87" x="24" y="0" width="18" height="10" xoffset="1" yoffset="0" xadvance="20"/>
+    <char id="124" x="44" y="0" width="2" height="10" xoffset="0" yoffset="0" xadvance="2"/>
+    <char id="63" x="48" y="0" width="6" height="10" xoffset="0" yoffset="0" xadvance="7"/>
+  </chars>
+</font>)";
+
 // The code of a pass result; 0 for no event.
 inline std::int32_t codeOf(const QEL::JS_GUI_EVENT* event) { return event != nullptr ? event->code : 0; }
 
