@@ -48,25 +48,7 @@ protected:
     static float frameLeft(const JC_GUI_BUTTON5& widget) { return widget.quad->vertexArray()[0].u; }
     static float frameOf(const JC_GUI_BUTTON5& widget) { return frameLeft(widget) * 5.0f; }
 
-    // One pass of each kind as the owner runs them.
-    JS_GUI_EVENT* move(int x, int y) {
-        calm();
-        mouseAt(x, y);
-        return root.rootWidget->onMouseMoveTree();
-    }
-    JS_GUI_EVENT* press() {
-        calm();
-        buttonDown();
-        return root.rootWidget->onMouseDownTree();
-    }
-    JS_GUI_EVENT* release() {
-        calm();
-        buttonUp();
-        return root.rootWidget->onMouseUpTree();
-    }
-    static std::int32_t code(const JS_GUI_EVENT* event) { return event != nullptr ? event->code : 0; }
 
-    QEL::JC_GUI_ROOT root;
 };
 
 TEST_F(ButtonTest, TheQuadIsOneFrameOfTheStripCentredOnTheButton) {

@@ -33,29 +33,12 @@ protected:
         picture("thin.png", 16, 4);
     }
 
-    JS_GUI_EVENT* move(int x, int y) {
-        calm();
-        mouseAt(x, y);
-        return root.rootWidget->onMouseMoveTree();
-    }
-    JS_GUI_EVENT* press() {
-        calm();
-        buttonDown();
-        return root.rootWidget->onMouseDownTree();
-    }
-    JS_GUI_EVENT* release() {
-        calm();
-        buttonUp();
-        return root.rootWidget->onMouseUpTree();
-    }
-    static std::int32_t code(const JS_GUI_EVENT* event) { return event != nullptr ? event->code : 0; }
 
     std::array<std::string, 9> nineNames(const std::string& side = "edge.png") {
         return {name("corner.png"), name(side),         name("corner.png"), name(side),        name("centre.png"),
                 name(side),         name("corner.png"), name(side),         name("corner.png")};
     }
 
-    QEL::JC_GUI_ROOT root;
 };
 
 TEST_F(PanelTest, APanelTakesItsTexturesSizeAtTheFirstLoad) {

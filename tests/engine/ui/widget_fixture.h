@@ -9,6 +9,7 @@
 #include "engine/platform/renderer.h"
 #include "engine/resources/repository.h"
 #include "engine/resources/resource_files.h"
+#include "engine/ui/widget.h"
 #include "support/built_resources.h"
 #include "support/recording_gpu_device.h"
 #include "support/test_images.h"
@@ -41,18 +42,18 @@ protected:
     static constexpr const char* kGroup = "data/share/ui";
 
     void SetUp() override {
-        root = fs::temp_directory_path() / ("quelmar_widgets_" + std::to_string(::getpid()) + "_" +
+        folder = fs::temp_directory_path() / ("quelmar_widgets_" + std::to_string(::getpid()) + "_" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root / "Resources" / kGroup);
-        root = fs::canonical(root);
+        fs::remove_all(folder);
+        fs::create_directories(folder / "Resources" / kGroup);
+        folder = fs::canonical(folder);
         write("font.xml", kFontXml);
         picture("font.png", 64, 32);
         writeFiles();
 
         ASSERT_EQ(renderer.start(nullptr, 0.1f, 0.0f), 1);
         previousFolder = fs::current_path();
-        test::usePathsOf(root);
+        test::usePathsOf(folder);
         ASSERT_EQ(repository.load(kGroup), 1);
         savedRepository = QEL::gEngineObjects.repository;
         QEL::gEngineObjects.repository = &repository;
@@ -63,17 +64,17 @@ protected:
         QEL::gEngineCallbacks.frameTime = 0.0f;
         fs::current_path(previousFolder);
         std::error_code error;
-        fs::remove_all(root, error);
+        fs::remove_all(folder, error);
     }
 
     // The test's own files, written before the group is registered.
     virtual void writeFiles() {}
 
     void write(const std::string& name, const std::string& text) {
-        std::ofstream(root / "Resources" / kGroup / name, std::ios::binary) << text;
+        std::ofstream(folder / "Resources" / kGroup / name, std::ios::binary) << text;
     }
     void picture(const std::string& name, int width, int height) {
-        ASSERT_TRUE(os::writePng((root / "Resources" / kGroup / name).string(), test::filledImage(width, height, 0xFF)));
+        ASSERT_TRUE(os::writePng((folder / "Resources" / kGroup / name).string(), test::filledImage(width, height, 0xFF)));
     }
     static std::string name(const std::string& file) { return std::string(kGroup) + " " + file; }
     QEL::JS_RESOURCE* resource(const std::string& file) { return repository.find(name(file)); }
@@ -89,12 +90,31 @@ protected:
         for (auto& key : input.keys) key = 0;
     }
 
-    fs::path root;
+    // One pass of each kind as the owner runs them on the tree.
+    QEL::JS_GUI_EVENT* move(int x, int y) {
+        calm();
+        mouseAt(x, y);
+        return root.rootWidget->onMouseMoveTree();
+    }
+    QEL::JS_GUI_EVENT* press() {
+        calm();
+        buttonDown();
+        return root.rootWidget->onMouseDownTree();
+    }
+    QEL::JS_GUI_EVENT* release() {
+        calm();
+        buttonUp();
+        return root.rootWidget->onMouseUpTree();
+    }
+    static std::int32_t code(const QEL::JS_GUI_EVENT* event) { return event != nullptr ? event->code : 0; }
+
+    fs::path folder;
     fs::path previousFolder;
     QEL::JC_RENDERER renderer{test::RecordingGpuDevice::factory()};
     QEL::JC_REPOSITORY repository;
     QEL::JC_REPOSITORY* savedRepository = nullptr;
     QEL::JC_INPUT input;
+    QEL::JC_GUI_ROOT root;  // the widget tree the passes run on; destroyed before what it uses
 };
 
 }  // namespace ui_fixture
