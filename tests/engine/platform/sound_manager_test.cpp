@@ -192,11 +192,16 @@ TEST_F(SoundSources, GainIsSetOnlyOnALiveSource) {
 
 using SoundStreaming = soundtest::SoundTest;
 
-// Plays the sound to its end with sound-thread passes; answers the seconds it took.
-double playToEnd(QEL::JC_SOUND_MANAGER& manager, JC_SOUND& sound) {
+// Plays the sound to its end with sound-thread passes; answers the seconds it took and, when
+// asked, how many passes ran.
+double playToEnd(QEL::JC_SOUND_MANAGER& manager, JC_SOUND& sound, int* passes = nullptr) {
     const auto start = std::chrono::steady_clock::now();
+    int count = 0;
     sound.play();
-    EXPECT_TRUE(passUntil(manager, [&] { return !sound.playing(); }, 10.0));
+    EXPECT_TRUE(passUntil(manager, [&] { ++count; return !sound.playing(); }, 10.0));
+    if (passes != nullptr) {
+        *passes = count;
+    }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -206,12 +211,15 @@ TEST_F(SoundStreaming, RefillsUntilTheEndThenStopsAndStartsOverOnTheNextPlay) {
     JC_SOUND* music = make(toneOgg(0.98, 2, 48000), false);
     ASSERT_NE(music, nullptr);
 
-    const double first = playToEnd(*manager, *music);
+    int passes = 0;
+    const double first = playToEnd(*manager, *music, &passes);
     EXPECT_GT(first, 0.92);  // the whole data played, the tail included
     EXPECT_LT(first, 1.8);
     EXPECT_FALSE(music->hasSource());
     EXPECT_EQ(gEngineCallbacks.soundSourcesInUse, 0);
-    EXPECT_GT(music->playedTime(), 0.5f);
+    // The played time grows by the frame time with every pass that found it playing; how many
+    // passes fit into the second depends on how busy the machine is.
+    EXPECT_GE(music->playedTime(), 0.01f * static_cast<float>(passes - 2));
 
     const double again = playToEnd(*manager, *music);
     EXPECT_GT(again, 0.92);  // from the first sample again
