@@ -51,11 +51,14 @@ std::int32_t attributeInt(const pugi::xml_node& node, const char* name) {
 
 // ------------------------------------------------------------------------------------------ life
 
-gcGameplay::gcGameplay(gcGameplayLinks links, std::unique_ptr<gcBoardClues> clues)
+gcGameplay::gcGameplay(gcGameplayLinks links, std::unique_ptr<gcBoardClues> clues, const FrameMaker& makeFrame)
     : links_(std::move(links)), events_(*links_.events), board_(settings_, *links_.events, std::move(clues)) {
     if (links_.edition != nullptr) {
         const JCProperty* inapp = links_.edition->find("inapp");
         result_.inapp = inapp != nullptr && !inapp->text().empty();
+    }
+    if (makeFrame) {
+        frame_ = makeFrame(settings_);
     }
     listenEvent<gcEvent::ClaimRight, &gcGameplay::onCellRight>(this);
     listenEvent<gcEvent::RunAllRight, &gcGameplay::onAllRight>(this);
@@ -71,8 +74,6 @@ gcGameplay::~gcGameplay() {
     bots_.deleteAll();
     board_.clear();
 }
-
-void gcGameplay::setFrame(std::unique_ptr<gcGameplayFrame> frame) { frame_ = std::move(frame); }
 
 void gcGameplay::setControls(std::unique_ptr<gcGameplayControls> controls) {
     controls_ = std::move(controls);

@@ -9,6 +9,7 @@
 #include "engine/os/image.h"
 #include "engine/os/window.h"
 #include "engine/platform/renderer.h"
+#include "game/play/ambient_frame.h"
 #include "game/play/puzzle_screen.h"
 #include "support/built_resources.h"
 #include "support/offscreen_renderer.h"
@@ -199,6 +200,30 @@ TEST_F(ShippedGameplay, ALevelLoadsPlaysARunAndDraws) {
     EXPECT_EQ(background->useCount, 0);
     EXPECT_EQ(hint->useCount, 0);
     EXPECT_FALSE(gameplay_->background().hasTexture());
+}
+
+TEST_F(ShippedGameplay, TheFrameViewHearsTheBoardBeforeTheController) {
+    ASSERT_TRUE(gameplay_->loadLevel("pack01 01_leaf.xml"));
+    gameplay_->loadResources();
+    const gcErrorPanel& panel = static_cast<gcAmbientFrame*>(gameplay_->frame())->view.errorPanel;
+    std::vector<std::int32_t> marked;  // the panel's count whenever the controller handles a claim
+    progress_.onTutorialAsked = [&] { marked.push_back(panel.count); };
+
+    // A filled cell claimed empty (right button): a wrong claim, then its run, then its undo.
+    gcProcess& board = gameplay_->board();
+    const gcElement* filled = board.cells(gcProcess::SOLUTION).front();
+    pointAt(filled->column, filled->row);
+    input_.keys[2] = 1;
+    gameplay_->onMouseDown(2);
+    input_.keys[2] = -1;
+    gameplay_->onMouseUp(2);
+    input_.keys[2] = 0;
+    tick(60);
+    ASSERT_EQ(gameplay_->result().errors, 1);
+    gameplay_->runCommand("process::undo");
+    EXPECT_EQ(gameplay_->result().errors, 0);
+    // 19 and 21 find the error marked already; 22 finds it taken back already.
+    EXPECT_EQ(marked, (std::vector<std::int32_t>{1, 1, 0}));
 }
 
 }  // namespace

@@ -57,10 +57,7 @@ protected:
         gcGameplayLinks links = fakeLinks();
         links.sounds = &sounds;
         gameplay.reset();
-        gameplay = std::make_unique<gcGameplay>(links);
-        auto ownedFrame = std::make_unique<fixture::FakeFrame>();
-        frame = ownedFrame.get();
-        gameplay->setFrame(std::move(ownedFrame));
+        gameplay = std::make_unique<gcGameplay>(links, nullptr, fakeFrameMaker());
         auto ownedControls = std::make_unique<fixture::FakeControls>();
         controls = ownedControls.get();
         gameplay->setControls(std::move(ownedControls));
