@@ -236,13 +236,12 @@ void gcGameplay::unloadLevel() {
         restoreMusicVolume();
     }
     bots_.deleteAll();
-    // A hint in flight points at a cell of this level: it ends here. Bonus effects own what they
-    // show and finish on their own.
-    for (QEL::G_EFFECT_BASE* flight : hintFlights_) {
-        std::erase(effects_, flight);
-        delete flight;
-    }
+    // Every flight belongs to the level it started in: a hint in flight points at one of its
+    // cells, and a bonus in flight would add its amount to the next level's score. They end here
+    // and pay nothing more (the bonus money went to the level money when its cell opened).
+    QEL::deleteAllEffects(effects_);
     hintFlights_.clear();
+    QEL::deleteAllEffects(flyingBonuses_);
     for (QEL::JS_VERTEX& vertex : settings_.animation("hint").vertexArray()) {
         vertex.color = 0x00FFFFFF;
     }
