@@ -25,9 +25,6 @@ using test::Rgb;
 class ShippedGameplay : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!test::BuiltResources::has("data/share/main/gameplay/gameplay.xml")) {
-            GTEST_SKIP() << test::BuiltResources::kMissing;
-        }
         // The engine's settings record clears the engine objects when it is first made: make it now.
         QEL::appSettings();
         ASSERT_TRUE(built_.enter("data/share/main/gameplay/gameplay.xml"));
