@@ -73,6 +73,15 @@ protected:
         input_.mousePoint = {static_cast<std::int32_t>(centre.x), static_cast<std::int32_t>(centre.y)};
     }
 
+    // A press and release of the button where the pointer is.
+    void click(std::int32_t button) {
+        input_.keys[button] = 1;
+        gameplay_->onMouseDown(button);
+        input_.keys[button] = -1;
+        gameplay_->onMouseUp(button);
+        input_.keys[button] = 0;
+    }
+
     void tick(int frames) {
         for (int i = 0; i < frames; ++i) {
             gameplay_->update();
@@ -153,11 +162,7 @@ TEST_F(ShippedGameplay, ALevelLoadsPlaysARunAndDraws) {
         ++emptyColumn;
     }
     pointAt(emptyColumn, from.row + 1);
-    input_.keys[2] = 1;
-    gameplay_->onMouseDown(2);
-    input_.keys[2] = -1;
-    gameplay_->onMouseUp(2);
-    input_.keys[2] = 0;
+    click(2);
     tick(60);
     pointAt(0, settings.rows - 1);
     input_.keys[1] = 1;
@@ -210,11 +215,7 @@ TEST_F(ShippedGameplay, TheFrameViewHearsTheBoardBeforeTheController) {
     gcProcess& board = gameplay_->board();
     const gcElement* filled = board.cells(gcProcess::SOLUTION).front();
     pointAt(filled->column, filled->row);
-    input_.keys[2] = 1;
-    gameplay_->onMouseDown(2);
-    input_.keys[2] = -1;
-    gameplay_->onMouseUp(2);
-    input_.keys[2] = 0;
+    click(2);
     tick(60);
     ASSERT_EQ(gameplay_->result().errors, 1);
     gameplay_->runCommand("process::undo");

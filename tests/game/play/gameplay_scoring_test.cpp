@@ -66,6 +66,16 @@ protected:
         gameplay->loadEffects();
     }
 
+    // The hint button finds no cell to fly to: no event, no flight, input free, no hint spent.
+    void expectHintRefused(std::int32_t hints) {
+        ends.take();
+        gameplay->useHint();
+        EXPECT_TRUE(ends.take().empty());
+        EXPECT_TRUE(gameplay->effects().empty());
+        EXPECT_FALSE(gameplay->isInputBlocked());
+        EXPECT_EQ(gameplay->result().hints, hints);
+    }
+
     // Drags a run and ticks until it has opened.
     void play(gcCellPos from, gcCellPos to, std::int32_t button = 1) {
         drag(from, to, button);
@@ -303,12 +313,7 @@ TEST_F(Scoring, AHintInFlightEndsWithItsLevel) {
     EXPECT_EQ(player.statistics.count("hint_use"), 0u);
     // No closed filled cell that is unlocked: the hint does nothing and costs nothing.
     gameplay->runCommand("process::is_block::true");
-    ends.take();
-    gameplay->useHint();
-    EXPECT_TRUE(ends.take().empty());
-    EXPECT_TRUE(gameplay->effects().empty());
-    EXPECT_FALSE(gameplay->isInputBlocked());
-    EXPECT_EQ(gameplay->result().hints, 2);
+    expectHintRefused(2);
 }
 
 TEST_F(Scoring, AHintSkipsCellsARunIsAlreadyOpening) {
@@ -325,12 +330,7 @@ TEST_F(Scoring, AHintSkipsCellsARunIsAlreadyOpening) {
     // Every closed filled cell is opening: the hint does nothing and costs nothing.
     ASSERT_TRUE(loadPicture({"##"}, "second.xml"));
     drag({0, 0}, {1, 0});
-    ends.take();
-    gameplay->useHint();
-    EXPECT_TRUE(ends.take().empty());
-    EXPECT_TRUE(gameplay->effects().empty());
-    EXPECT_FALSE(gameplay->isInputBlocked());
-    EXPECT_EQ(gameplay->result().hints, 1);
+    expectHintRefused(1);
     EXPECT_EQ(gameplay->result().hintsUsed, 0);
 }
 
