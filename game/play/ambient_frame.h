@@ -9,8 +9,8 @@
 
 class gcAmbientFrame : public gcGameplayFrame {
 public:
-    // Make it after the controller, so that its listeners hear the board's events after the board
-    // has counted them. The map and the fonts are read, not owned.
+    // Made while the controller is built (before it joins the dispatcher), so its error panel
+    // hears a claim before the controller does. The map and the fonts are read, not owned.
     gcAmbientFrame(const gcBoardSettings& board, QEL::gEventManager& events, const JCPropertyMap& gameplay,
                    const JCFontLibrary::FontMap* fonts)
         : view(board, events), gameplay_(gameplay), fonts_(fonts) {}

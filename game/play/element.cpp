@@ -25,7 +25,7 @@ gcElement::~gcElement() { QEL::clearBotQueue(bots); }
 
 bool gcElement::scheduleOpen(float delay, GEElement::Type claimed, gcCommand_Open* command,
                              OpenedCallback callback) {
-    if (opened || !bots.empty()) {
+    if (opened || isOpening()) {
         return false;
     }
     owner = command;

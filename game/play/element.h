@@ -59,6 +59,8 @@ public:
     bool scheduleOpen(float delay, GEElement::Type claimed, gcCommand_Open* command, OpenedCallback callback);
     // Opens the cell now: it shows the animation of its true type and calls the opened callback.
     void open();
+    // A run has scheduled the cell and it has not opened yet.
+    bool isOpening() const { return !bots.empty(); }
 
     // Takes copies of the board's "square" and "cross" animations and of the selection marks, all
     // drawn relative to the cell's centre.

@@ -51,11 +51,14 @@ std::int32_t attributeInt(const pugi::xml_node& node, const char* name) {
 
 // ------------------------------------------------------------------------------------------ life
 
-gcGameplay::gcGameplay(gcGameplayLinks links, std::unique_ptr<gcBoardClues> clues)
+gcGameplay::gcGameplay(gcGameplayLinks links, std::unique_ptr<gcBoardClues> clues, const FrameMaker& makeFrame)
     : links_(std::move(links)), events_(*links_.events), board_(settings_, *links_.events, std::move(clues)) {
     if (links_.edition != nullptr) {
         const JCProperty* inapp = links_.edition->find("inapp");
         result_.inapp = inapp != nullptr && !inapp->text().empty();
+    }
+    if (makeFrame) {
+        frame_ = makeFrame(settings_);
     }
     listenEvent<gcEvent::ClaimRight, &gcGameplay::onCellRight>(this);
     listenEvent<gcEvent::RunAllRight, &gcGameplay::onAllRight>(this);
@@ -71,8 +74,6 @@ gcGameplay::~gcGameplay() {
     bots_.deleteAll();
     board_.clear();
 }
-
-void gcGameplay::setFrame(std::unique_ptr<gcGameplayFrame> frame) { frame_ = std::move(frame); }
 
 void gcGameplay::setControls(std::unique_ptr<gcGameplayControls> controls) {
     controls_ = std::move(controls);
@@ -235,13 +236,12 @@ void gcGameplay::unloadLevel() {
         restoreMusicVolume();
     }
     bots_.deleteAll();
-    // A hint in flight points at a cell of this level: it ends here. Bonus effects own what they
-    // show and finish on their own.
-    for (QEL::G_EFFECT_BASE* flight : hintFlights_) {
-        std::erase(effects_, flight);
-        delete flight;
-    }
+    // Every flight belongs to the level it started in: a hint in flight points at one of its
+    // cells, and a bonus in flight would add its amount to the next level's score. They end here
+    // and pay nothing more (the bonus money went to the level money when its cell opened).
+    QEL::deleteAllEffects(effects_);
     hintFlights_.clear();
+    QEL::deleteAllEffects(flyingBonuses_);
     for (QEL::JS_VERTEX& vertex : settings_.animation("hint").vertexArray()) {
         vertex.color = 0x00FFFFFF;
     }

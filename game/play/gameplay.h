@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,13 +32,19 @@ public:
     static constexpr std::int32_t kDefaultErrorsAllowed = 6;
     static constexpr std::int32_t kDefaultMaxHints = 4;
 
-    explicit gcGameplay(gcGameplayLinks links, std::unique_ptr<gcBoardClues> clues = nullptr);
+    // Makes the frame view around the board, reading the controller's board settings.
+    using FrameMaker = std::function<std::unique_ptr<gcGameplayFrame>(const gcBoardSettings&)>;
+
+    // The board (with the clues) is built first, then the frame view, and the controller joins the
+    // dispatcher after both: the board and the frame view hear the board's events before it does,
+    // so its handlers see the opened cell counted and its error marked.
+    explicit gcGameplay(gcGameplayLinks links, std::unique_ptr<gcBoardClues> clues = nullptr,
+                        const FrameMaker& makeFrame = nullptr);
     ~gcGameplay() override;
     gcGameplay(const gcGameplay&) = delete;
     gcGameplay& operator=(const gcGameplay&) = delete;
 
-    // The frame view and the HUD controls (owned); the controls get this controller as delegate.
-    void setFrame(std::unique_ptr<gcGameplayFrame> frame);
+    // The HUD controls (owned); they get this controller as delegate.
     void setControls(std::unique_ptr<gcGameplayControls> controls);
 
     // ------------------------------------------------------------ set-up (loader thread)

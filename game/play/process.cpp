@@ -264,7 +264,8 @@ bool gcProcess::openCell(gcCellPos pos) {
 gcElement* gcProcess::randomClosedCell() {
     std::vector<gcElement*> candidates;
     for (gcElement* cell : lists_[SOLUTION]) {
-        if (!cell->opened && !cell->locked) {
+        // A cell a run is already opening would take the hint and open nothing more.
+        if (!cell->opened && !cell->isOpening() && !cell->locked) {
             candidates.push_back(cell);
         }
     }

@@ -104,7 +104,8 @@ public:
     bool openSelection(GEElement::Type type, bool force);
     // Opens one cell at once, claimed filled (the hint).
     bool openCell(gcCellPos pos);
-    // A filled cell of the solution, neither opened nor locked, picked at random; null when none.
+    // A filled cell of the solution, neither opened, nor being opened by a run, nor locked, picked
+    // at random; null when none.
     gcElement* randomClosedCell();
     // Opened filled cells over all filled cells.
     float solvedFraction() const;

@@ -5,12 +5,12 @@
 #include "game/play/hud_controls.h"
 
 std::unique_ptr<gcGameplay> makePuzzleScreen(const gcGameplayLinks& links) {
-    auto screen =
-        std::make_unique<gcGameplay>(links, std::make_unique<gcClues>(*links.events, links.gameplay, links.fonts));
-    // The frame view joins the dispatcher after the controller, so it hears the board's events
-    // once the board has counted them.
-    screen->setFrame(std::make_unique<gcAmbientFrame>(screen->settings(), *links.events, *links.gameplay,
-                                                      &links.fonts->fonts()));
+    // The clue tracker, the board and the frame view join the dispatcher before the controller.
+    auto screen = std::make_unique<gcGameplay>(
+        links, std::make_unique<gcClues>(*links.events, links.gameplay, links.fonts),
+        [&links](const gcBoardSettings& board) -> std::unique_ptr<gcGameplayFrame> {
+            return std::make_unique<gcAmbientFrame>(board, *links.events, *links.gameplay, &links.fonts->fonts());
+        });
     auto controls =
         std::make_unique<gcControlSet>(links, screen.get(), [](gcGameplay* gameplay) { gameplay->useHint(); });
     gcControlSet& hud = *controls;

@@ -3,6 +3,8 @@
 #include "engine/os/files.h"
 #include "engine/resources/resource_files.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 
 namespace fs = std::filesystem;
@@ -28,7 +30,14 @@ void usePathsOf(const fs::path& folder) {
 }
 
 bool BuiltResources::has(const std::string& marker) {
-    return fs::exists(buildFolder() / "Resources" / marker);
+    const fs::path path = buildFolder() / "Resources" / marker;
+    if (fs::exists(path)) {
+        return true;
+    }
+    ADD_FAILURE() << kMissing << ": " << path.string()
+                  << " does not exist. Build the content first (cmake --build <build folder> --target resources);"
+                     " the test executables depend on it.";
+    return false;
 }
 
 bool BuiltResources::enter(const std::string& marker) {

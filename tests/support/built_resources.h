@@ -16,9 +16,11 @@ std::filesystem::path buildFolder();
 void usePathsOf(const std::filesystem::path& folder);
 
 // The build folder's Resources as the engine's while the guard is entered; the previous current
-// folder comes back with leave() or the guard's end.
+// folder comes back with leave() or the guard's end. Every test executable depends on the content
+// build, so a missing Resources folder (or a missing file in it) is a fault of the build: the test
+// that asks for it fails, saying what is missing and how to build it.
 //
-//     if (!built_.enter("pack01")) GTEST_SKIP() << test::BuiltResources::kMissing;
+//     ASSERT_TRUE(built_.enter("pack01"));
 class BuiltResources {
 public:
     static constexpr const char* kMissing = "no built Resources folder";
@@ -28,10 +30,12 @@ public:
     BuiltResources& operator=(const BuiltResources&) = delete;
     ~BuiltResources() { leave(); }
 
-    // Whether Resources/<marker> (a file or folder the test needs) exists in the build folder.
+    // Whether Resources/<marker> (a file or folder the test needs) exists in the build folder; when
+    // it does not, the running test fails (non-fatally) with a message naming it.
     static bool has(const std::string& marker);
 
-    // Enters the build folder when it holds Resources/<marker>; false (nothing changed) otherwise.
+    // Enters the build folder when it holds Resources/<marker>; otherwise nothing changes, the
+    // running test fails as with has(), and the answer is false.
     bool enter(const std::string& marker);
     // Makes the folder current before enter() current again; nothing when not entered.
     void leave();

@@ -30,9 +30,7 @@ class ShippedAmbient : public fixture::BoardTest {
 protected:
     void SetUp() override {
         BoardTest::SetUp();
-        if (!built_.enter("pack01")) {
-            GTEST_SKIP() << test::BuiltResources::kMissing;
-        }
+        ASSERT_TRUE(built_.enter("pack01"));
         ASSERT_NO_FATAL_FAILURE(screen_.open("frame view", 1024, 768));
         renderer_ = screen_.renderer();
         QEL::gEngineCallbacks.renderer = renderer_;

@@ -27,9 +27,7 @@ class ShippedBoard : public fixture::BoardTest {
 protected:
     void SetUp() override {
         BoardTest::SetUp();
-        if (!built_.enter("pack01")) {
-            GTEST_SKIP() << test::BuiltResources::kMissing;
-        }
+        ASSERT_TRUE(built_.enter("pack01"));
         ASSERT_EQ(renderer_.start(nullptr, 0.1f, 0.0f), 1);
         for (const char* group : {"pack01", "data/share/image/board", "data/share/main/gameplay", "data/share/font"}) {
             ASSERT_EQ(repository_.load(group), 1) << group;

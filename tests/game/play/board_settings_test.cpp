@@ -211,9 +211,7 @@ std::vector<std::string> sourceGrid(const fs::path& file) {
 // packed packs through their LZO files), loads into the board and holds its source picture.
 TEST(ShippedLevels, EveryLevelLoadsIntoTheBoardAsItsSourceGrid) {
     const char* source = std::getenv("QUELMAR_SOURCE_DIR");
-    if (!test::BuiltResources::has("pack01") || source == nullptr) {
-        GTEST_SKIP() << test::BuiltResources::kMissing;
-    }
+    ASSERT_NE(source, nullptr) << "QUELMAR_SOURCE_DIR is not set (ctest sets it)";
     const fs::path packSources = fs::path(source) / "assets" / "levels" / "packs";
     // The engine's paths: the build folder's Resources folder becomes the working directory.
     test::BuiltResources built;

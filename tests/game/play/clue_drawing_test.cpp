@@ -37,9 +37,7 @@ protected:
 
     void SetUp() override {
         QEL::gEngineCallbacks.frameTime = 1.0f / 60.0f;
-        if (!built_.enter("pack01")) {
-            GTEST_SKIP() << test::BuiltResources::kMissing;
-        }
+        ASSERT_TRUE(built_.enter("pack01"));
         if (realRenderer()) {
             ASSERT_NO_FATAL_FAILURE(screen_.open("clue panels", 1024, 768));
             renderer_ = screen_.renderer();

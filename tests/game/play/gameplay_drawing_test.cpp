@@ -9,6 +9,7 @@
 #include "engine/os/image.h"
 #include "engine/os/window.h"
 #include "engine/platform/renderer.h"
+#include "game/play/ambient_frame.h"
 #include "game/play/puzzle_screen.h"
 #include "support/built_resources.h"
 #include "support/offscreen_renderer.h"
@@ -24,9 +25,6 @@ using test::Rgb;
 class ShippedGameplay : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!test::BuiltResources::has("data/share/main/gameplay/gameplay.xml")) {
-            GTEST_SKIP() << test::BuiltResources::kMissing;
-        }
         // The engine's settings record clears the engine objects when it is first made: make it now.
         QEL::appSettings();
         ASSERT_TRUE(built_.enter("data/share/main/gameplay/gameplay.xml"));
@@ -73,6 +71,15 @@ protected:
     void pointAt(std::int32_t column, std::int32_t row) {
         const QEL::JS_VECTOR2 centre = gameplay_->settings().cellCentre(column, row);
         input_.mousePoint = {static_cast<std::int32_t>(centre.x), static_cast<std::int32_t>(centre.y)};
+    }
+
+    // A press and release of the button where the pointer is.
+    void click(std::int32_t button) {
+        input_.keys[button] = 1;
+        gameplay_->onMouseDown(button);
+        input_.keys[button] = -1;
+        gameplay_->onMouseUp(button);
+        input_.keys[button] = 0;
     }
 
     void tick(int frames) {
@@ -155,11 +162,7 @@ TEST_F(ShippedGameplay, ALevelLoadsPlaysARunAndDraws) {
         ++emptyColumn;
     }
     pointAt(emptyColumn, from.row + 1);
-    input_.keys[2] = 1;
-    gameplay_->onMouseDown(2);
-    input_.keys[2] = -1;
-    gameplay_->onMouseUp(2);
-    input_.keys[2] = 0;
+    click(2);
     tick(60);
     pointAt(0, settings.rows - 1);
     input_.keys[1] = 1;
@@ -199,6 +202,26 @@ TEST_F(ShippedGameplay, ALevelLoadsPlaysARunAndDraws) {
     EXPECT_EQ(background->useCount, 0);
     EXPECT_EQ(hint->useCount, 0);
     EXPECT_FALSE(gameplay_->background().hasTexture());
+}
+
+TEST_F(ShippedGameplay, TheFrameViewHearsTheBoardBeforeTheController) {
+    ASSERT_TRUE(gameplay_->loadLevel("pack01 01_leaf.xml"));
+    gameplay_->loadResources();
+    const gcErrorPanel& panel = static_cast<gcAmbientFrame*>(gameplay_->frame())->view.errorPanel;
+    std::vector<std::int32_t> marked;  // the panel's count whenever the controller handles a claim
+    progress_.onTutorialAsked = [&] { marked.push_back(panel.count); };
+
+    // A filled cell claimed empty (right button): a wrong claim, then its run, then its undo.
+    gcProcess& board = gameplay_->board();
+    const gcElement* filled = board.cells(gcProcess::SOLUTION).front();
+    pointAt(filled->column, filled->row);
+    click(2);
+    tick(60);
+    ASSERT_EQ(gameplay_->result().errors, 1);
+    gameplay_->runCommand("process::undo");
+    EXPECT_EQ(gameplay_->result().errors, 0);
+    // 19 and 21 find the error marked already; 22 finds it taken back already.
+    EXPECT_EQ(marked, (std::vector<std::int32_t>{1, 1, 0}));
 }
 
 }  // namespace

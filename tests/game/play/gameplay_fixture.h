@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -51,7 +52,12 @@ struct FakePlayer : gcGameplayPlayer {
 struct FakeProgress : gcGameplayProgress {
     JCPropertyMap* currentPack() override { return &pack; }
     JCPropertyMap* currentLevel() override { return &level; }
-    bool isTutorialPack() const override { return tutorial; }
+    bool isTutorialPack() const override {
+        if (onTutorialAsked) {
+            onTutorialAsked();
+        }
+        return tutorial;
+    }
     std::int32_t levelCount() const override { return levels; }
     JCPropertyMap* nextLevel() override { return &next; }
     std::int32_t normalPackStars() const override { return stars; }
@@ -72,6 +78,9 @@ struct FakeProgress : gcGameplayProgress {
     std::int32_t levels = 12;
     std::int32_t stars = 0;
     std::int32_t offeredStars = -1;
+    // Called whenever the controller asks whether the pack is a tutorial (its handlers of 19 to 22
+    // ask first): a probe of what the other listeners have done by then.
+    std::function<void()> onTutorialAsked;
 };
 
 // Records the calls as words: "fade", "hide_fade", "shop", "levels", "end_tutorial",
@@ -299,12 +308,8 @@ protected:
     // unless told otherwise), then reads the two set-up documents.
     void build(bool withFrame = true, bool withControls = true) {
         ASSERT_EQ(repository->load("gp"), 1);
-        gameplay = std::make_unique<gcGameplay>(fakeLinks());
-        if (withFrame) {
-            auto owned = std::make_unique<FakeFrame>();
-            frame = owned.get();
-            gameplay->setFrame(std::move(owned));
-        }
+        gameplay = std::make_unique<gcGameplay>(fakeLinks(), nullptr,
+                                                withFrame ? fakeFrameMaker() : gcGameplay::FrameMaker());
         if (withControls) {
             auto owned = std::make_unique<FakeControls>();
             controls = owned.get();
@@ -312,6 +317,15 @@ protected:
         }
         gameplay->loadSettings();
         gameplay->loadEffects();
+    }
+
+    // Makes a fake frame and remembers it as `frame`.
+    gcGameplay::FrameMaker fakeFrameMaker() {
+        return [this](const gcBoardSettings&) {
+            auto owned = std::make_unique<FakeFrame>();
+            frame = owned.get();
+            return owned;
+        };
     }
 
     // Writes the picture as a level file of the group and loads it.

@@ -8,6 +8,7 @@
 #include "engine/platform/sound_groups.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -57,15 +58,22 @@ protected:
         gcGameplayLinks links = fakeLinks();
         links.sounds = &sounds;
         gameplay.reset();
-        gameplay = std::make_unique<gcGameplay>(links);
-        auto ownedFrame = std::make_unique<fixture::FakeFrame>();
-        frame = ownedFrame.get();
-        gameplay->setFrame(std::move(ownedFrame));
+        gameplay = std::make_unique<gcGameplay>(links, nullptr, fakeFrameMaker());
         auto ownedControls = std::make_unique<fixture::FakeControls>();
         controls = ownedControls.get();
         gameplay->setControls(std::move(ownedControls));
         gameplay->loadSettings();
         gameplay->loadEffects();
+    }
+
+    // The hint button finds no cell to fly to: no event, no flight, input free, no hint spent.
+    void expectHintRefused(std::int32_t hints) {
+        ends.take();
+        gameplay->useHint();
+        EXPECT_TRUE(ends.take().empty());
+        EXPECT_TRUE(gameplay->effects().empty());
+        EXPECT_FALSE(gameplay->isInputBlocked());
+        EXPECT_EQ(gameplay->result().hints, hints);
     }
 
     // Drags a run and ticks until it has opened.
@@ -224,6 +232,30 @@ TEST_F(Scoring, HintsAreEarnedAsThePictureFills) {
     }
 }
 
+TEST_F(Scoring, ABonusInFlightEndsWithItsLevelAndPaysNothingMore) {
+    buildScoring();
+    ASSERT_TRUE(loadPicture({"#.", ".#"}));
+    // A restart and the start of another level both end the flight of the level left behind.
+    const std::vector<std::function<void()>> leaveTheLevel{
+        [this] { gameplay->runCommand("restart"); },
+        [this] { ASSERT_TRUE(loadPicture({"#.", ".#"}, "next.xml")); },
+    };
+    for (std::size_t way = 0; way < leaveTheLevel.size(); ++way) {
+        SCOPED_TRACE(way);
+        gameplay->runCommand("process::make_bonus::0 0");
+        drag({0, 0}, {0, 0});
+        tick(2);
+        ASSERT_EQ(gameplay->flyingBonuses().size(), 1u);
+        leaveTheLevel[way]();
+        EXPECT_TRUE(gameplay->isActive());
+        EXPECT_TRUE(gameplay->flyingBonuses().empty());
+        EXPECT_TRUE(gameplay->effects().empty());
+        tick(240);  // longer than the whole flight would have taken
+        EXPECT_EQ(frame->score, 0);
+        EXPECT_EQ(gameplay->result().levelMoney, 0);
+    }
+}
+
 TEST_F(Scoring, AHintFliesToARandomClosedCellAndOpensIt) {
     player.items["hint_start"] = 1;
     buildScoring();
@@ -281,12 +313,25 @@ TEST_F(Scoring, AHintInFlightEndsWithItsLevel) {
     EXPECT_EQ(player.statistics.count("hint_use"), 0u);
     // No closed filled cell that is unlocked: the hint does nothing and costs nothing.
     gameplay->runCommand("process::is_block::true");
-    ends.take();
+    expectHintRefused(2);
+}
+
+TEST_F(Scoring, AHintSkipsCellsARunIsAlreadyOpening) {
+    player.items["hint_start"] = 1;
+    buildScoring();
+    ASSERT_TRUE(loadPicture({"###"}));
+    QEL::randomSeed(0);  // among all three cells the first pick would be (1,0)
+    drag({0, 0}, {1, 0});  // (0,0) and (1,0) open 0.1 s apart
     gameplay->useHint();
-    EXPECT_TRUE(ends.take().empty());
-    EXPECT_TRUE(gameplay->effects().empty());
-    EXPECT_FALSE(gameplay->isInputBlocked());
-    EXPECT_EQ(gameplay->result().hints, 2);
+    EXPECT_EQ(gameplay->result().hintsUsed, 1);
+    tick(120);
+    EXPECT_EQ(fixture::openedRows(gameplay->board(), gameplay->settings()), (std::vector<std::string>{"###"}));
+
+    // Every closed filled cell is opening: the hint does nothing and costs nothing.
+    ASSERT_TRUE(loadPicture({"##"}, "second.xml"));
+    drag({0, 0}, {1, 0});
+    expectHintRefused(1);
+    EXPECT_EQ(gameplay->result().hintsUsed, 0);
 }
 
 TEST_F(Scoring, AHintLandingAfterTheEndKeepsInputBlocked) {

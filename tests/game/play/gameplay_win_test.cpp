@@ -32,9 +32,7 @@ struct CellRun {
 class ShippedWin : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!built_.enter("data/share/sounds.zip")) {
-            GTEST_SKIP() << test::BuiltResources::kMissing;
-        }
+        ASSERT_TRUE(built_.enter("data/share/sounds.zip"));
         // The engine's settings record clears the engine objects when it is first made: make it now.
         QEL::appSettings();
         input_ = std::make_unique<QEL::JC_INPUT>();

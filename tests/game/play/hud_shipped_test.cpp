@@ -24,9 +24,6 @@ using test::Rgb;
 class ShippedCheckMode : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!test::BuiltResources::has("data/share/main/gameplay/check_mode.xml")) {
-            GTEST_SKIP() << test::BuiltResources::kMissing;
-        }
         QEL::appSettings();  // made on first use, which clears the engine objects: before they are set
         ASSERT_TRUE(built_.enter("data/share/main/gameplay/check_mode.xml"));
         ASSERT_NO_FATAL_FAILURE(screen_.open("check mode", 1024, 768));
