@@ -15,13 +15,6 @@ namespace {
 // refers to the class, so every program with a window manager links this file and its registration.
 const JS_WINDOW_TYPE_REGISTRAR<JCWindow_Confirm> kConfirmRegistrar("G_WINDOW_CONFIRM");
 
-// The widget of the id when it is of the class; null otherwise.
-template <class Widget>
-Widget* widgetOf(JCWindow& window, std::int32_t id, std::int32_t typeCode) {
-    QEL::JC_GUI_OBJECT* widget = window.gui->rootWidget->findById(id);
-    return widget != nullptr && widget->type == typeCode ? dynamic_cast<Widget*>(widget) : nullptr;
-}
-
 // A dialog that answered closes: the window of its name in the visible stack is hidden (not at
 // once). Without a manager the window hides itself; hide does nothing for a window not shown.
 std::int32_t hideAnswered(JCWindow& window) {
@@ -36,7 +29,7 @@ std::int32_t hideAnswered(JCWindow& window) {
 JCWindow_Confirm::~JCWindow_Confirm() = default;
 
 void JCWindow_Confirm::onGuiLoaded(const pugi::xml_node&) {
-    message = widgetOf<QEL::JC_GUI_WLABEL>(*this, kMessageId, QEL::GUI_TYPE_WLABEL);
+    message = gui->rootWidget->findWidget<QEL::JC_GUI_WLABEL>(kMessageId);
 }
 
 std::int32_t JCWindow_Confirm::onButtonClicked(std::int32_t id) {
@@ -58,16 +51,9 @@ std::int32_t JCWindow_Confirm::onButtonClicked(std::int32_t id) {
 }
 
 void JCWindow_Confirm::formatTextV(std::span<const QEL::JS_FORMAT_ARG> arguments) {
-    if (message == nullptr) {
-        return;
+    if (message != nullptr) {
+        message->showFormattedV(kFormatCapacity, arguments);
     }
-    if (formatTextSaved.empty()) {
-        formatTextSaved = message->text;
-    }
-    wchar_t buffer[kFormatCapacity] = {};
-    QEL::formatWideV(buffer, kFormatCapacity, formatTextSaved.c_str(), arguments);  // cut when longer
-    message->text = buffer;
-    message->font.reserve(static_cast<std::int32_t>(message->text.size()));
 }
 
 // ------------------------------------------------------------------------------------ text entry
@@ -77,9 +63,9 @@ const wchar_t* const JCWindow_Editbox::kExcludedCharacters = L" \\*/.-+=_?&^!@#$
 JCWindow_Editbox::~JCWindow_Editbox() = default;
 
 void JCWindow_Editbox::onGuiLoaded(const pugi::xml_node&) {
-    okButton = widgetOf<QEL::JC_GUI_BUTTON5>(*this, kOkId, QEL::GUI_TYPE_BUTTON5);
-    lineBox = widgetOf<QEL::JC_GUI_LINEBOX>(*this, kLineBoxId, QEL::GUI_TYPE_LINEBOX);
-    errorLabel = widgetOf<QEL::JC_GUI_WLABEL>(*this, kErrorId, QEL::GUI_TYPE_WLABEL);
+    okButton = gui->rootWidget->findWidget<QEL::JC_GUI_BUTTON5>(kOkId);
+    lineBox = gui->rootWidget->findWidget<QEL::JC_GUI_LINEBOX>(kLineBoxId);
+    errorLabel = gui->rootWidget->findWidget<QEL::JC_GUI_WLABEL>(kErrorId);
     if (lineBox != nullptr) {
         lineBox->clickFocusDisabled = true;
         lineBox->excludedCharacters = kExcludedCharacters;

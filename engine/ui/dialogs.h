@@ -34,8 +34,9 @@ public:
     // the window hides itself and returns what the hide returned. Other ids do nothing (0).
     std::int32_t onButtonClicked(std::int32_t id) override;
 
-    // Formats the message with printf-style arguments. The label's text at the first call is kept
-    // as the format, so later calls fill the same format again. Nothing without a message label.
+    // Formats the message with printf-style arguments (the label's shared format step: its text at
+    // the first call is kept as the format, so later calls fill the same format again), cut to
+    // kFormatCapacity - 1 characters. Nothing without a message label.
     template <typename... Arguments>
     void formatText(const Arguments&... arguments) {
         const QEL::JS_FORMAT_ARG list[sizeof...(Arguments) + 1] = {QEL::JS_FORMAT_ARG(arguments)...,
@@ -46,8 +47,7 @@ public:
 
     Closure<void(bool)> boolResult;            // true for yes
     Closure<void(std::int32_t)> intResult;     // 1 yes, -1 no, 0 cancel
-    QEL::JC_GUI_WLABEL* message = nullptr;     // widget 2, in the tree
-    std::wstring formatTextSaved;              // empty until the first formatting
+    QEL::JC_GUI_WLABEL* message = nullptr;     // widget 2, in the tree; keeps the format
 };
 
 // A line box (2) with OK (3) and cancel (4); the error label (5) shows while the typed text is

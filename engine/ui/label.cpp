@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include <cwchar>
+
 #include "engine/core/engine.h"
 #include "engine/core/text.h"
 #include "engine/graphics/sprite.h"
@@ -23,7 +25,25 @@ JC_GUI_WLABEL::JC_GUI_WLABEL(std::int32_t id, const std::string& fontNameIn, con
 
 void JC_GUI_WLABEL::setText(const std::string& utf8) {
     text = utf8ToWide(utf8);
+    textIsFormat = true;
     font.reserve(static_cast<std::int32_t>(utf8.size()));
+}
+
+void JC_GUI_WLABEL::setPlainText(const std::wstring& plain) {
+    text = plain;
+    textIsFormat = false;
+    font.reserve(static_cast<std::int32_t>(text.size()));
+}
+
+void JC_GUI_WLABEL::showFormattedV(std::size_t capacity, std::span<const JS_FORMAT_ARG> arguments) {
+    if (!formatTaken_) {
+        format_ = text;
+        formatTaken_ = true;
+    }
+    std::wstring result(capacity, L'\0');
+    formatWideV(result.data(), capacity, format_.c_str(), arguments);  // cut when longer
+    result.resize(std::wcslen(result.c_str()));
+    setPlainText(result);
 }
 
 void JC_GUI_WLABEL::draw() {
@@ -32,7 +52,11 @@ void JC_GUI_WLABEL::draw() {
     }
     // The widget's pivot applies to the text block as it does to any quad on the transform.
     font.transform().pivot = transform->pivot;
-    font.print(0.0f, 0.0f, text.c_str());
+    if (textIsFormat) {
+        font.print(0.0f, 0.0f, text.c_str());
+    } else {
+        font.print(0.0f, 0.0f, L"%s", text);
+    }
 }
 
 void JC_GUI_WLABEL::loadResources() {
@@ -137,5 +161,26 @@ void JC_GUI_IMAGE::setAlpha(float value) {
 }
 
 void JC_GUI_IMAGE::setTextureName(const std::string& name) { animation->setTextureName(name); }
+
+void JC_GUI_IMAGE::showTextureHalf(bool right) {
+    const float left = right ? 0.5f : 0.0f;
+    const float u[4] = {left, left + 0.5f, left + 0.5f, left};  // upper-left, upper-right, lower-right, lower-left
+    const float v[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    auto& vertices = animation->vertexArray();
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        vertices[i].u = u[i];
+        vertices[i].v = v[i];
+    }
+}
+
+void JC_GUI_IMAGE::setColor(std::uint32_t argb) {
+    for (JS_VERTEX& vertex : animation->vertexArray()) {
+        vertex.color = argb;
+    }
+}
+
+void JC_GUI_IMAGE::applyColor(std::intptr_t image, const JS_COLORf* colour) {
+    reinterpret_cast<JC_GUI_IMAGE*>(image)->setColor(colour->toARGB());
+}
 
 }  // namespace QEL

@@ -263,9 +263,12 @@ void JC_GUI_SLIDER13::setValue(float newValue) {
 }
 
 void JC_GUI_SLIDER13::loadResources() {
-    JS_TEXTURE* taken = acquireWidgetTexture(textureName);
-    holdsTexture_ = taken != nullptr && taken != widgetDefaultTexture();
-    texture = taken;
+    // A picture still held from an earlier load is kept, not taken a second time.
+    if (!holdsTexture_) {
+        JS_TEXTURE* taken = acquireWidgetTexture(textureName);
+        holdsTexture_ = !isWidgetDefaultTexture(taken);
+        texture = taken;
+    }
     if (!created) {
         create();
     } else {

@@ -126,9 +126,16 @@ void JC_GUI_LISTBOX::setSize(std::int32_t width, std::int32_t height) {
 }
 
 void JC_GUI_LISTBOX::loadResources() {
-    selectionTexture_ = acquireWidgetTexture(selectionTextureName);
-    rowTexture_ = rowTextureName.empty() ? widgetDefaultTexture() : acquireWidgetTexture(rowTextureName);
-    fontTexture_ = acquireWidgetTexture(fontTextureName);
+    // Pictures still held from an earlier load are kept, not taken a second time.
+    if (isWidgetDefaultTexture(selectionTexture_)) {
+        selectionTexture_ = acquireWidgetTexture(selectionTextureName);
+    }
+    if (isWidgetDefaultTexture(rowTexture_)) {
+        rowTexture_ = rowTextureName.empty() ? widgetDefaultTexture() : acquireWidgetTexture(rowTextureName);
+    }
+    if (isWidgetDefaultTexture(fontTexture_)) {
+        fontTexture_ = acquireWidgetTexture(fontTextureName);
+    }
     panel->loadResourcesTree();
     if (loaded) {
         selectionQuad->setTexture(selectionTexture_);
@@ -225,8 +232,11 @@ JS_GUI_EVENT* JC_GUI_LISTBOX::onMouseUp() {
             ++selection;
         }
     } else if (keyByte(kKeyUp) == -1) {
+        // Shrinks by one, not below the first row: without a selection the first row is taken.
         if (selection > 0) {
             --selection;
+        } else if (last >= 0) {
+            selection = 0;
         }
     }
     return nullptr;

@@ -384,12 +384,20 @@ void JCPages::readElement(const pugi::xml_node& element, const JCStringTable* st
                 item = fallback != nullptr ? fallback(child, index, strings) : new JCPagesItem(child, index, strings);
             }
         }
-        item->message(MSG_PARENT_TRANSFORM, 0.0f, 0.0f, 0.0f, reinterpret_cast<std::intptr_t>(&transform));
-        items.push_back(item);
-        updatePageCount();
-        rebuildDrawList();
+        addItem(item);
         ++index;
     }
+}
+
+bool JCPages::addItem(JCPagesItem* item) {
+    if (item == nullptr || std::find(items.begin(), items.end(), item) != items.end()) {
+        return false;
+    }
+    item->message(MSG_PARENT_TRANSFORM, 0.0f, 0.0f, 0.0f, reinterpret_cast<std::intptr_t>(&transform));
+    items.push_back(item);
+    updatePageCount();
+    rebuildDrawList();
+    return true;
 }
 
 void JCPages::refreshItems() {

@@ -173,6 +173,11 @@ public:
     // flag set, slides to the indicator's current page.
     static void slideToPageNumber(void* pages);
 
+    // Appends a card made elsewhere (a pack, a level): its transform hangs under the grid's, the
+    // page count and the draw list follow; the layout waits for the next open. The grid owns the
+    // card from then on (removeItem gives it back). False for null and for a card already in the
+    // grid.
+    bool addItem(JCPagesItem* item);
     // Takes the item out of the list (not deleted) and rebuilds the draw list; false when the item
     // is not in the list. Page count and layout stay.
     bool removeItem(JCPagesItem* item);

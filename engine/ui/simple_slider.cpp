@@ -50,8 +50,13 @@ void JC_GUI_SIMPLE_SLIDER::setValue(float fraction) {
 }
 
 void JC_GUI_SIMPLE_SLIDER::loadResources() {
-    progressTexture_ = acquireWidgetTexture(progressTextureName);
-    runnerTexture_ = acquireWidgetTexture(runnerTextureName);
+    // A picture still held from an earlier load is kept, not taken a second time.
+    if (isWidgetDefaultTexture(progressTexture_)) {
+        progressTexture_ = acquireWidgetTexture(progressTextureName);
+    }
+    if (isWidgetDefaultTexture(runnerTexture_)) {
+        runnerTexture_ = acquireWidgetTexture(runnerTextureName);
+    }
     if (bar != nullptr) {
         bar->setTexture(progressTexture_);
         runner->setTexture(runnerTexture_);
@@ -85,10 +90,8 @@ void JC_GUI_SIMPLE_SLIDER::loadResources() {
 void JC_GUI_SIMPLE_SLIDER::releaseResources() {
     JS_TEXTURE* fallback = widgetDefaultTexture();
     for (JS_TEXTURE** held : {&progressTexture_, &runnerTexture_}) {
-        if (*held != nullptr) {
-            releaseResourceHandle(*held);
-            *held = nullptr;
-        }
+        releaseWidgetTexture(*held);
+        *held = nullptr;
     }
     if (bar != nullptr) {
         bar->setTexture(fallback);

@@ -94,6 +94,12 @@ public:
     void setFocusTree(bool focused);
     // Depth-first search of the descendants (not this widget); the first match in child order.
     JC_GUI_OBJECT* findById(std::int32_t id);
+    // The widget findById finds, when it is a Widget (its class, not its type code, decides: the
+    // plain widget, the volume slider and the page indicator share type code 0); null otherwise.
+    template <class Widget>
+    Widget* findWidget(std::int32_t id) {
+        return dynamic_cast<Widget*>(findById(id));
+    }
     void loadResourcesTree();
     void releaseResourcesTree();
 

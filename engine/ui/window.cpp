@@ -213,6 +213,14 @@ void JCWindow::layout() {
     }
     const float sx = shownAt.fraction.x;
     const float sy = shownAt.fraction.y;
+    if (positionType == POS_IN_PIX) {
+        // Zero fractions would slide a window placed in pixels from the screen's corner: its
+        // slides start and end one screen away from its own position instead.
+        slideFromPixels(openStart, openType, true);
+        slideFromPixels(closeEnd, closeType, false);
+        placement.assign(openStart);
+        return;
+    }
     switch (openType) {
         case SH_MOVE_UP: openStart.setFractions(sx, 3.0f * sy); break;
         case SH_MOVE_DOWN: openStart.setFractions(sx, -sy); break;
@@ -232,14 +240,30 @@ void JCWindow::layout() {
     placement.assign(openStart);
 }
 
+void JCWindow::slideFromPixels(JS_PLACEMENT& end, std::int32_t type, bool opening) const {
+    end.assign(shownAt);
+    // The side the window comes in from when opening, the side it leaves to when closing.
+    float dx = 0.0f;
+    float dy = 0.0f;
+    switch (type) {
+        case SH_MOVE_UP: dy = opening ? 1.0f : -1.0f; break;
+        case SH_MOVE_DOWN: dy = opening ? -1.0f : 1.0f; break;
+        case SH_MOVE_LEFT: dx = opening ? 1.0f : -1.0f; break;
+        case SH_MOVE_RIGHT: dx = opening ? -1.0f : 1.0f; break;
+        default: return;
+    }
+    end.transform.position.x += dx * screenWidth();
+    end.transform.position.y += dy * screenHeight();
+}
+
 // ------------------------------------------------------------------------------------ transitions
 
 void JCWindow::clearTransitions() {
     if (transitionsRunning_) {
+        // The objects of the running pass go when it ends; those added during it go now.
         transitionsReplaced_ = true;
-    } else {
-        transitions.deleteAll();
     }
+    transitions.deleteAll();
 }
 
 bool JCWindow::runTransitions() {
@@ -285,6 +309,7 @@ void JCWindow::show(bool immediate) {
     closed = false;
     shown = true;
     inTransition = true;
+    opening_ = true;
 
     float duration = 0.0f;
     if (openType == SH_MOMENTAL || immediate) {
@@ -322,6 +347,7 @@ void JCWindow::show(bool immediate) {
 std::int32_t JCWindow::finishShow(std::intptr_t word) {
     auto* window = reinterpret_cast<JCWindow*>(word);
     window->inTransition = false;
+    window->opening_ = false;
     window->onShown();
     callIfSet(window->closures.onShown);
     return 0;
@@ -331,6 +357,15 @@ std::int32_t JCWindow::hide(bool immediate) {
     if (!shown) {
         return 0;
     }
+    // A window hidden while it still opens never finishes opening: the open transition (its
+    // movers, its fade and its end callback) is dropped, and the close starts from where the window
+    // stands. So is an earlier close that still runs: one close, one end.
+    const bool interrupted = opening_;
+    opening_ = false;
+    if (interrupted && gui->rootWidget->alpha < 1.0f) {
+        fadedOut_ = true;  // a fade-in stopped half way: the next show brings the tree back
+    }
+    clearTransitions();
     onHideStarted();
     callIfSet(closures.onHideBegin);
     inTransition = true;
@@ -339,7 +374,8 @@ std::int32_t JCWindow::hide(bool immediate) {
     if (closeType == SH_MOMENTAL || immediate) {
         placement.assign(closeEnd);
     } else if (closeType == SH_FADE) {
-        transitions.add(new JCBot_LerpTick<float>(hideTime, 1.0f, 0.0f, hideDelay, reinterpret_cast<std::intptr_t>(this),
+        const float from = interrupted ? gui->rootWidget->alpha : 1.0f;
+        transitions.add(new JCBot_LerpTick<float>(hideTime, from, 0.0f, hideDelay, reinterpret_cast<std::intptr_t>(this),
                                                   &JCWindow::applyFadeAlpha));
         fadedOut_ = true;
         duration = hideTime;
@@ -350,7 +386,9 @@ std::int32_t JCWindow::hide(bool immediate) {
         duration = hideTime;
     }
     if (background != nullptr && backgroundStartColor != backgroundEndColor) {
-        background->setColor(backgroundEndColor);
+        if (!interrupted) {
+            background->setColor(backgroundEndColor);
+        }
         transitions.add(new QEL::JC_BOT_COLOR(background, duration, backgroundStartColor, hideDelay));
     }
     transitions.add(new QEL::JC_BOT_SLEEP(hideDelay + duration, &hideEndCallback));

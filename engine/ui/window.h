@@ -128,7 +128,8 @@ public:
     // Starts the open transition (at once with the flag or for "SH_MOMENTAL"); nothing when shown.
     void show(bool immediate);
     // Starts the close transition of a shown window; the on-hide closure's result when it is set,
-    // else onHide's; 0 when the window is not shown.
+    // else onHide's; 0 when the window is not shown. A window still opening stops opening (it is
+    // never reported shown) and closes from where it stands.
     std::int32_t hide(bool immediate);
     // Loads the widgets' and the background's resources once; nothing when active.
     void activate();
@@ -181,6 +182,10 @@ public:
 
 private:
     void loadBackground(const pugi::xml_node& element);
+    // The open-start (opening) or close-end placement of a slide for a window placed in pixels:
+    // one screen width or height away from the shown position; the shown placement for the other
+    // transitions.
+    void slideFromPixels(JS_PLACEMENT& end, std::int32_t type, bool opening) const;
     void startDescribedBots();
     // Deletes the transition's objects; inside the transition's own pass (a show from a hook that
     // the hide's end called) they go when that pass ends.
@@ -191,4 +196,5 @@ private:
     bool transitionsRunning_ = false;
     bool transitionsReplaced_ = false;
     bool fadedOut_ = false;  // the last close faded the tree to alpha 0
+    bool opening_ = false;   // the open transition runs (from show to its end callback)
 };

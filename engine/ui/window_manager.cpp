@@ -79,6 +79,10 @@ JCWindowManager::~JCWindowManager() { clear(); }
 
 void JCWindowManager::loadList(const std::string& listName) {
     if (defaultCreator == nullptr) {
+        if (!reportedNoCreator_) {
+            reportedNoCreator_ = true;
+            std::cerr << "Window list " << listName << " not loaded: no default window creator is registered\n";
+        }
         return;
     }
     pugi::xml_document* document = acquireRequired(listName);
@@ -303,12 +307,16 @@ bool JCWindowManager::onMouseUp(std::int32_t key) {
 }
 
 bool JCWindowManager::onMouseMove() {
-    for (JCWindow* window : visible) {
-        if (window->onMouseMove() != nullptr || window->modal) {
-            return true;
-        }
+    // A window shown by a move hook joins the stack after the walk, as for presses and releases.
+    iterating = true;
+    bool taken = false;
+    for (std::size_t index = 0; index < visible.size() && !taken; ++index) {
+        JCWindow* window = visible[index];
+        taken = window->onMouseMove() != nullptr || window->modal;
     }
-    return false;
+    iterating = false;
+    insertPending();
+    return taken;
 }
 
 void JCWindowManager::clear() {

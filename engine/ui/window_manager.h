@@ -70,7 +70,8 @@ public:
 
     // Loads the window list (a repository document whose root's children each name a window file
     // in "file") and every window file it names, in document order. Nothing without a default
-    // creator. A missing or malformed list or window file is the fatal load error.
+    // creator but a line on the error stream (once per manager). A missing or malformed list or
+    // window file is the fatal load error.
     void loadList(const std::string& listName);
     // Loads one window file and appends its window to the loaded windows; it stays hidden until
     // shown. Null (nothing registered) when neither the registry nor the default creator knows its
@@ -108,7 +109,8 @@ public:
     // From the bottom of the stack to the top.
     void draw();
     // Offered from the top down; true when a window took the input. A modal window takes whatever
-    // reaches it, so the windows below it never see input.
+    // reaches it, so the windows below it never see input. Windows shown meanwhile join the stack
+    // afterwards.
     bool onMouseDown(std::int32_t key);
     bool onMouseUp(std::int32_t key);
     bool onMouseMove();
@@ -137,4 +139,6 @@ private:
     void updateCover();
     void showNextQueued();
     void tellHost(const std::string& text) const;
+
+    bool reportedNoCreator_ = false;
 };

@@ -131,7 +131,6 @@ TEST_F(Dialogs, ConfirmationIsMadeByTypeAndFindsItsWidgets) {
     ASSERT_NE(bare, nullptr);
     EXPECT_EQ(bare->message, nullptr);
     bare->formatText(5);  // nothing to format
-    EXPECT_TRUE(bare->formatTextSaved.empty());
 }
 
 TEST_F(Dialogs, ClickedAnswersReachBothClosuresAndCloseTheWindow) {
@@ -188,7 +187,7 @@ TEST_F(Dialogs, FormattingKeepsTheFirstTextAsItsFormat) {
     EXPECT_EQ(confirm->message->text, L"Buy for 120 coins? now");
     confirm->formatText(7, L"later");
     EXPECT_EQ(confirm->message->text, L"Buy for 7 coins? later");
-    EXPECT_EQ(confirm->formatTextSaved, L"Buy for %d coins? %s");
+    EXPECT_EQ(confirm->message->format(), L"Buy for %d coins? %s");
     EXPECT_GE(confirm->message->font.reserved(), static_cast<std::int32_t>(confirm->message->text.size()));
 }
 

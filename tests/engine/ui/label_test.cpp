@@ -108,6 +108,40 @@ TEST_F(LabelTest, SetTextMakesRoomForEveryByteOfTheUtf8Text) {
     EXPECT_EQ(widget->font.quadCount(), 4);
 }
 
+TEST_F(LabelTest, AFilledLabelKeepsItsFirstTextAsItsFormatAndShowsResultsAsTheyStand) {
+    auto widget = label(L"A%dB%s");
+    widget->loadResources();
+    ASSERT_EQ(renderer.beginFrame(), 1);
+
+    widget->showFormatted(200, 12, L"%d%%");  // a player's text with per-cent signs
+    EXPECT_EQ(widget->format(), L"A%dB%s");
+    EXPECT_EQ(widget->text, L"A12B%d%%");
+    EXPECT_GE(widget->font.reserved(), 8);
+    widget->draw();
+    EXPECT_EQ(std::wstring(widget->font.text()), L"A12B%d%%");  // drawn as it stands
+
+    // The same format again, not the text of the first result; cut to the capacity.
+    widget->showFormatted(200, 7, L"AB");
+    EXPECT_EQ(widget->text, L"A7BAB");
+    widget->showFormatted(4, 7, L"AB");
+    EXPECT_EQ(widget->text, L"A7B");
+
+    // A text set as usual is a format again.
+    widget->setText("A%%");
+    widget->draw();
+    EXPECT_EQ(std::wstring(widget->font.text()), L"A%");
+    EXPECT_EQ(widget->format(), L"A%dB%s");
+
+    // A label whose first text was empty keeps the empty format: a stored text is never taken up.
+    auto empty = label(L"");
+    empty->loadResources();
+    empty->showFormatted(200, 5);
+    EXPECT_TRUE(empty->hasFormat());
+    empty->setPlainText(L"%d%s");
+    empty->showFormatted(200, 5, L"x");
+    EXPECT_EQ(empty->text, L"");
+}
+
 TEST_F(LabelTest, AlphaChangesOnlyTheAlphaByteOfTheColour) {
     auto widget = label(L"A");
     const struct {
@@ -194,6 +228,35 @@ TEST_F(ImageTest, ANewPictureNameWaitsForTheLoadUnlessAPictureIsHeld) {
     EXPECT_EQ(uses("other.png"), 0);
     EXPECT_EQ(uses("strip.png"), 1);
     EXPECT_EQ(widget->getTexture()->width, 40);
+}
+
+TEST_F(ImageTest, ShowsHalfItsTextureAndTakesAColourOnEveryVertex) {
+    auto widget = image("<IMAGE ID='1' TEXTURE='data/share/ui strip.png'><ANIMATION/></IMAGE>");
+    widget->loadResources();
+    const auto& vertices = widget->animation->vertexArray();
+    const float v[4] = {0.0f, 0.0f, 1.0f, 1.0f};  // upper-left, upper-right, lower-right, lower-left
+    widget->showTextureHalf(true);
+    const float right[4] = {0.5f, 1.0f, 1.0f, 0.5f};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(vertices[i].u, right[i]) << i;
+        EXPECT_FLOAT_EQ(vertices[i].v, v[i]) << i;
+    }
+    widget->showTextureHalf(false);
+    const float left[4] = {0.0f, 0.5f, 0.5f, 0.0f};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(vertices[i].u, left[i]) << i;
+        EXPECT_FLOAT_EQ(vertices[i].v, v[i]) << i;
+    }
+
+    widget->setColor(0x00102030u);
+    for (const QEL::JS_VERTEX& vertex : vertices) {
+        EXPECT_EQ(vertex.color, 0x00102030u);
+    }
+    const QEL::JS_COLORf red{1.0f, 0.0f, 0.0f, 0.5f};
+    JC_GUI_IMAGE::applyColor(reinterpret_cast<std::intptr_t>(widget.get()), &red);
+    for (const QEL::JS_VERTEX& vertex : vertices) {
+        EXPECT_EQ(vertex.color, 0x80FF0000u);
+    }
 }
 
 }  // namespace

@@ -83,10 +83,14 @@ TEST_F(LineSlider, TheFirstLoadLaysTheSliderOutForItsFrames) {
     EXPECT_NEAR(slider->stepVector.x, 0.96f, 1e-5f);
     EXPECT_FLOAT_EQ(knobX(slider), 152.0f);
     EXPECT_FLOAT_EQ(slider->trackLength, 96.0f);
+    root_.loadResources();  // a second load while loaded takes nothing more
     EXPECT_EQ(resource("slider.png")->useCount, 1);
     root_.releaseResources();
     EXPECT_EQ(resource("slider.png")->useCount, 0);
     EXPECT_EQ(slider->knobQuad->texture, renderer_->defaultTexture());
+    root_.loadResources();
+    EXPECT_EQ(resource("slider.png")->useCount, 1);
+    EXPECT_NE(slider->knobQuad->texture, renderer_->defaultTexture());
 }
 
 TEST_F(LineSlider, ValuesAreClampedAndPutTheKnobBetweenTheTrackEnds) {

@@ -45,8 +45,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(DrawingFixture::SetUp());
         ASSERT_NO_FATAL_FAILURE(writePicture("panel.png", Picture(200, 200, kPaper)));
         ASSERT_NO_FATAL_FAILURE(writePicture("bar.png", Picture(200, 10, kBar)));
+        ASSERT_NO_FATAL_FAILURE(writePicture("glyphs.png", Picture(16, 16, kBar)));
         ASSERT_NO_FATAL_FAILURE(registerGroup());
-        list_ = new JC_GUI_LISTBOX(6, resourceName("bar.png"), resourceName("panel.png"), "", "", "", 0.0f);
+        list_ = new JC_GUI_LISTBOX(6, resourceName("bar.png"), resourceName("panel.png"), "",
+                                   resourceName("glyphs.png"), "", 0.0f);
         list_->setPosition(512.0f, 384.0f, 0.0f);
         list_->setVisibleCount(4);
         root_.rootWidget->addChild(list_);
@@ -117,6 +119,21 @@ TEST_F(ListBox, AClickSelectsTheRowUnderThePointer) {
     root_.releaseResources();
     EXPECT_EQ(resource("panel.png")->useCount, 0);
     EXPECT_EQ(resource("bar.png")->useCount, 0);
+    EXPECT_EQ(resource("glyphs.png")->useCount, 0);
+}
+
+TEST_F(ListBox, ASecondLoadWhileLoadedTakesNothingMore) {
+    list_->setRowTexture(resourceName("bar.png"), 4);
+    root_.releaseResources();
+    root_.loadResources();  // takes the row picture as well
+    root_.loadResources();
+    EXPECT_EQ(resource("bar.png")->useCount, 2);  // the selection bar and the row
+    EXPECT_EQ(resource("glyphs.png")->useCount, 1);
+    EXPECT_EQ(resource("panel.png")->useCount, 1);
+    root_.releaseResources();
+    EXPECT_EQ(resource("bar.png")->useCount, 0);
+    EXPECT_EQ(resource("glyphs.png")->useCount, 0);
+    EXPECT_EQ(resource("panel.png")->useCount, 0);
 }
 
 TEST_F(ListBox, ArrowKeysMoveTheSelectionWhileThePointerIsOverTheList) {
@@ -139,6 +156,20 @@ TEST_F(ListBox, ArrowKeysMoveTheSelectionWhileThePointerIsOverTheList) {
         releaseKey(JC_GUI_LISTBOX::kKeyUp);
     }
     EXPECT_EQ(list_->selection, 0);
+
+    // Without a selection Up takes the first row and Down the first row too.
+    list_->selection = -1;
+    releaseKey(JC_GUI_LISTBOX::kKeyUp);
+    EXPECT_EQ(list_->selection, 0);
+    list_->selection = -1;
+    releaseKey(JC_GUI_LISTBOX::kKeyDown);
+    EXPECT_EQ(list_->selection, 0);
+    // Without rows there is nothing to select.
+    list_->rows.clear();
+    list_->selection = -1;
+    releaseKey(JC_GUI_LISTBOX::kKeyUp);
+    releaseKey(JC_GUI_LISTBOX::kKeyDown);
+    EXPECT_EQ(list_->selection, -1);
 }
 
 TEST_F(ListBox, TheSelectionBarStandsOnItsRow) {

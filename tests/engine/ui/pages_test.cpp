@@ -289,6 +289,25 @@ TEST_F(PagesGrid, TheDrawRootGathersAllCardsOrOnlyTheCurrentPage) {
     delete removed;
 }
 
+TEST_F(PagesGrid, ACardMadeElsewhereJoinsTheGridOneAtATime) {
+    loadGrid(grid, 6);
+    EXPECT_EQ(grid.pageCount, 1);
+    pugi::xml_document document;
+    auto* card = new JCPagesItem(parse(document, cards(1)), 41, nullptr);
+    EXPECT_TRUE(grid.addItem(card));
+    EXPECT_FALSE(grid.addItem(card));  // already there: owned once
+    EXPECT_FALSE(grid.addItem(nullptr));
+    ASSERT_EQ(grid.items.size(), 7u);
+    EXPECT_EQ(grid.items.back(), card);
+    EXPECT_EQ(card->transform.parent, &grid.transform);
+    EXPECT_EQ(grid.pageCount, 2);
+    EXPECT_EQ(grid.slideEffect.pageCount, 2);
+    EXPECT_EQ(card->gui->rootWidget->parent, grid.drawRoot.rootWidget);  // gathered for drawing
+    grid.open();
+    EXPECT_EQ(at(card).x, 914.0f);  // column 0, row 0 of page 1
+    EXPECT_EQ(at(card).y, -45.0f);
+}
+
 TEST_F(PagesGrid, CardsWithoutATreeAreNeitherDrawnNorClicked) {
     pugi::xml_document document;
     grid.load(parse(document, std::string(kGrid) + R"(<item size="100 80"/>)" + cards(1) + "</pages>"), nullptr);

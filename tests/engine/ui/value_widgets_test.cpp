@@ -57,7 +57,9 @@ TEST_F(ValueWidgets, TheSliderLaysItselfOutFromItsPictures) {
     EXPECT_FLOAT_EQ(slider->barHeight, 10.0f);
     EXPECT_FLOAT_EQ(slider->runnerWidth, 20.0f);
     EXPECT_FLOAT_EQ(slider->travel, 80.0f);
+    root_.loadResources();  // a second load while loaded takes nothing more
     EXPECT_EQ(resource("bar.png")->useCount, 1);
+    EXPECT_EQ(resource("runner.png")->useCount, 1);
 
     slider->setValue(0.5f);
     EXPECT_FLOAT_EQ(slider->value, 0.5f);
@@ -74,7 +76,11 @@ TEST_F(ValueWidgets, TheSliderLaysItselfOutFromItsPictures) {
 
     root_.releaseResources();
     EXPECT_EQ(resource("bar.png")->useCount, 0);
+    EXPECT_EQ(resource("runner.png")->useCount, 0);
     EXPECT_EQ(slider->bar->texture, renderer_->defaultTexture());
+    root_.loadResources();
+    EXPECT_EQ(resource("bar.png")->useCount, 1);
+    EXPECT_NE(slider->runner->texture, renderer_->defaultTexture());
 }
 
 TEST_F(ValueWidgets, TheRunnerIsDraggedFromAPressOnItToTheRelease) {

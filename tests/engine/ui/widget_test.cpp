@@ -9,6 +9,7 @@
 
 #include "engine/platform/input.h"
 #include "engine/platform/renderer.h"
+#include "engine/ui/simple_slider.h"
 
 namespace {
 
@@ -143,6 +144,22 @@ TEST_F(WidgetTree, TheMouseMovePassStoresTheMousePointOnTheWayDown) {
         EXPECT_FLOAT_EQ(widget->lastMouse.y, 45.0f);
     }
     EXPECT_EQ(log, (std::vector<std::string>{"move 2", "move 1", "move 3"}));
+}
+
+TEST_F(WidgetTree, TheTypedLookupChecksTheClass) {
+    // The volume slider shares type code 0 with the plain widget; only the class tells them apart.
+    JC_GUI_OBJECT holder(0);
+    Probe* probe = add(&holder, 5);
+    auto* slider =
+        static_cast<QEL::JC_GUI_SIMPLE_SLIDER*>(probe->addChild(new QEL::JC_GUI_SIMPLE_SLIDER(9, "bar", "runner")));
+    add(&holder, 9);
+    EXPECT_EQ(slider->type, holder.type);
+    EXPECT_EQ(holder.findWidget<QEL::JC_GUI_SIMPLE_SLIDER>(9), slider);
+    EXPECT_EQ(holder.findWidget<Probe>(9), nullptr);  // the first widget of the id decides
+    EXPECT_EQ(holder.findWidget<QEL::JC_GUI_SIMPLE_SLIDER>(5), nullptr);
+    EXPECT_EQ(holder.findWidget<Probe>(5), probe);
+    EXPECT_EQ(holder.findWidget<JC_GUI_OBJECT>(5), probe);
+    EXPECT_EQ(holder.findWidget<QEL::JC_GUI_SIMPLE_SLIDER>(99), nullptr);
 }
 
 TEST_F(WidgetTree, TreeOperations) {

@@ -211,8 +211,16 @@ TEST_F(WindowManager, WithoutADefaultCreatorTheListIsNotLoaded) {
     write("first.xml", R"(<window _type="TEST_WINDOW" _name="First"/>)");
     ASSERT_NO_FATAL_FAILURE(registerFiles());
     manager_.defaultCreator = nullptr;
+    testing::internal::CaptureStderr();
     manager_.loadList("windows list.xml");
+    manager_.loadList("windows list.xml");
+    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(manager_.loaded.empty());
+    // It says so, once.
+    const auto first = said.find("no default window creator");
+    ASSERT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find("no default window creator", first + 1), std::string::npos) << said;
+    EXPECT_NE(said.find("windows list.xml"), std::string::npos) << said;
     // A single file still loads.
     EXPECT_NE(manager_.loadWindow("windows first.xml"), nullptr);
 }
@@ -386,6 +394,39 @@ TEST_F(WindowManager, AWindowShownDuringTheWalkJoinsTheStackAfterIt) {
     EXPECT_EQ(context.stackDuring, (std::vector<std::string>{"First"}));
     EXPECT_EQ(stack(), (std::vector<std::string>{"Second", "First"}));
     EXPECT_TRUE(manager_.pending.empty());
+}
+
+// Shows windows by name from its move hook.
+class ShowingWindow : public LogWindow {
+public:
+    using LogWindow::LogWindow;
+    QEL::JS_GUI_EVENT* onMouseMove() override {
+        for (const std::string& other : toShow) {
+            manager->show(other);
+        }
+        toShow.clear();
+        return LogWindow::onMouseMove();
+    }
+    std::vector<std::string> toShow;
+};
+
+TEST_F(WindowManager, AWindowShownFromAMoveHookJoinsTheStackAfterTheWalk) {
+    auto* mover = new ShowingWindow(&log);
+    describe(*mover, R"(<w _name="Mover" _layer="1" _typeOpen="SH_MOMENTAL"/>)");
+    mover->manager = &manager_;
+    manager_.loaded.push_back(mover);
+    add("Below", 0);
+    manager_.show("Below");
+    manager_.show("Mover");
+    manager_.update();  // both opened
+    for (const char* name : {"A", "B", "C", "D", "E"}) {
+        add(name, 2);
+        mover->toShow.emplace_back(name);
+    }
+    EXPECT_FALSE(manager_.onMouseMove());
+    EXPECT_EQ(stack(), (std::vector<std::string>{"E", "D", "C", "B", "A", "Mover", "Below"}));
+    EXPECT_TRUE(manager_.pending.empty());
+    EXPECT_FALSE(manager_.iterating);
 }
 
 TEST_F(WindowManager, AWindowShownAgainFromItsHiddenClosureKeepsOnePlace) {

@@ -39,6 +39,15 @@ protected:
         EXPECT_FLOAT_EQ(window.placement.transform.position.x, x);
         EXPECT_FLOAT_EQ(window.placement.transform.position.y, y);
     }
+    // On the straight way from (x0, y0) to (x1, y1), neither at its start nor at its end.
+    static void expectBetween(const JCWindow& window, float x0, float y0, float x1, float y1) {
+        const QEL::JS_VECTOR3& at = window.placement.transform.position;
+        const float t = x0 != x1 ? (at.x - x0) / (x1 - x0) : (at.y - y0) / (y1 - y0);
+        EXPECT_GT(t, 0.0f);
+        EXPECT_LT(t, 1.0f);
+        EXPECT_NEAR(at.x, x0 + (x1 - x0) * t, 1e-3f);
+        EXPECT_NEAR(at.y, y0 + (y1 - y0) * t, 1e-3f);
+    }
 };
 
 // Counts the messages the object list passes on.
@@ -177,6 +186,39 @@ TEST_F(Window, TheLayoutPlacesTheTransitionsAroundTheShownPosition) {
     expectAt(pixels, 428.0f, 74.0f);
 }
 
+TEST_F(Window, APixelPlacedWindowSlidesFromItsOwnPosition) {
+    struct Case {
+        const char* type;
+        float startX, startY, endX, endY;  // open start and close end
+    };
+    const float x = 428.0f;
+    const float y = 74.0f;
+    const Case cases[] = {
+        {"SH_MOVE_UP", x, y + H, x, y - H},
+        {"SH_MOVE_DOWN", x, y - H, x, y + H},
+        {"SH_MOVE_LEFT", x + W, y, x - W, y},
+        {"SH_MOVE_RIGHT", x - W, y, x + W, y},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        LogWindow window;
+        describe(window, std::string(R"(<w _typePos="POS_IN_PIX" _position="428 74" _typeOpen=")") + c.type +
+                             "\" _typeClose=\"" + c.type + "\"/>");
+        expectAt(window, c.startX, c.startY);
+        window.show(false);
+        step(window, 2);
+        expectBetween(window, c.startX, c.startY, x, y);
+        step(window, 4);
+        expectAt(window, x, y);
+        window.hide(false);
+        step(window, 2);
+        expectBetween(window, x, y, c.endX, c.endY);
+        step(window, 2);
+        EXPECT_TRUE(window.closed);
+        expectAt(window, c.startX, c.startY);  // ready to slide in again
+    }
+}
+
 TEST_F(Window, OpensAndClosesByMovingThroughTime) {
     LogWindow window(&log);
     describe(window, R"(<w _name="W" _typeOpen="SH_MOVE_LEFT" _typeClose="SH_MOVE_UP"/>)");
@@ -217,6 +259,72 @@ TEST_F(Window, OpensAndClosesByMovingThroughTime) {
     // Back at the open start, ready for the next show.
     expectAt(window, 1.5f * W, 0.5f * H);
     EXPECT_EQ(window.update(), 0);
+}
+
+// Show, hide at some frame of the opening (or after it), try to show again while closing, and show
+// once more after the close. A window hidden while it opens never reports itself shown, keeps
+// swallowing presses until it has closed, closes once and opens cleanly afterwards.
+TEST_F(Window, HidingAWindowWhileItOpensDropsTheOpening) {
+    struct Case {
+        const char* description;
+        int hideAfter;   // frames between show and hide
+        int openFrames;  // frames the open takes when left alone
+    };
+    const Case cases[] = {
+        {R"(_typeOpen="SH_MOVE_LEFT" _typeClose="SH_MOVE_RIGHT")", 0, 4},
+        {R"(_typeOpen="SH_MOVE_LEFT" _typeClose="SH_MOVE_RIGHT")", 2, 4},
+        {R"(_typeOpen="SH_MOVE_DOWN" _typeClose="SH_MOVE_DOWN" _delayShow="0.25")", 1, 6},
+        {R"(_typeOpen="SH_FADE" _typeClose="SH_FADE")", 2, 4},
+        {R"(_typeOpen="SH_FADE" _typeClose="SH_MOVE_UP")", 3, 4},
+        {R"(_typeOpen="SH_MOVE_UP" _typeClose="SH_FADE")", 3, 4},
+        {R"(_typeOpen="SH_MOMENTAL" _typeClose="SH_FADE")", 0, 1},
+        {R"(_typeOpen="SH_MOVE_UP" _typeClose="SH_FADE")", 4, 4},  // opened: shown, then hidden
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.description) + " hidden after " + std::to_string(c.hideAfter));
+        Log hooks;
+        LogWindow window(&hooks);
+        describe(window, std::string("<w _name=\"W\" ") + c.description + "/>");
+        Button* button = window.addButton(3);
+        button->down = QEL::GUI_EVENT_PRESS;
+
+        window.show(false);
+        step(window, c.hideAfter);
+        window.hide(false);
+        const bool opened = c.hideAfter >= c.openFrames;
+        float alpha = button->alpha;
+        int frames = 0;
+        while (!window.closed && frames < 10) {
+            EXPECT_EQ(window.onMouseDown(1), QEL::RESULT_STOP) << "frame " << frames;
+            if (frames == 1) {
+                window.show(false);  // still closing: nothing happens
+            }
+            window.update();
+            ++frames;
+            EXPECT_LE(button->alpha, alpha) << "frame " << frames;  // never fades back in
+            alpha = button->alpha;
+        }
+        EXPECT_EQ(frames, 4);  // the close takes its own time, once
+        expectAt(window, window.openStart.transform.position.x, window.openStart.transform.position.y);
+        EXPECT_EQ(std::count(hooks.begin(), hooks.end(), "W.shown"), opened ? 1 : 0);
+        EXPECT_EQ(std::count(hooks.begin(), hooks.end(), "W.beforeShow"), 1);
+        EXPECT_EQ(std::count(hooks.begin(), hooks.end(), "W.hidden"), 1);
+        EXPECT_EQ(hooks.back(), "W.hidden");
+        step(window, 8);
+        EXPECT_EQ(hooks.back(), "W.hidden");  // no late end of the dropped opening
+
+        // Shown again after the close, it opens through its whole transition.
+        hooks.clear();
+        window.show(false);
+        step(window, c.openFrames);
+        EXPECT_FALSE(window.inTransition);
+        std::erase(hooks, "W.second");
+        EXPECT_EQ(hooks, (Log{"W.beforeShow", "W.showStarted", "W.shown"}));
+        step(window, 2);  // the movers' last step
+        expectAt(window, 0.5f * W, 0.5f * H);
+        EXPECT_FLOAT_EQ(button->alpha, 1.0f);
+        EXPECT_EQ(JCWindow::eventOf(window.onMouseDown(1)), &button->event);
+    }
 }
 
 TEST_F(Window, AMoveWithoutTimeArrivesAtOnce) {
