@@ -230,8 +230,8 @@ std::string findProgram(const std::string& program) {
     }
 }
 
-}  // namespace
-
+// Starts the program (a path, or a name looked up in PATH) with one argument, detached. Nothing
+// happens when there is no such program.
 void startDetached(const std::string& program, const std::string& argument) {
     const std::string file = findProgram(program);
     if (file.empty()) {
@@ -268,6 +268,8 @@ void startDetached(const std::string& program, const std::string& argument) {
     while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
     }
 }
+
+}  // namespace
 
 void openWithDesktop(const std::string& path) {
     startDetached("xdg-open", path);

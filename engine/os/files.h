@@ -46,13 +46,9 @@ bool folderOrderLess(const std::string& a, const std::string& b);
 // path, else $HOME/.local/share; created when missing. Empty when neither is known.
 std::string appDataFolder();
 
-// Opens the file or address with the desktop's preferred application (xdg-open), detached and
-// never waited for. Nothing happens when xdg-open is not installed.
+// Opens the file or address with the desktop's preferred application (xdg-open, looked up in
+// PATH) in a session of its own, detached: it is never waited for and, once it ends, never left
+// behind as a finished child of this process. Nothing happens when xdg-open is not installed.
 void openWithDesktop(const std::string& path);
-
-// Starts the program (a path, or a name looked up in PATH) with one argument in a session of its
-// own, detached: it is never waited for and, once it ends, never left behind as a finished child
-// of this process. Nothing happens when there is no such program.
-void startDetached(const std::string& program, const std::string& argument);
 
 }  // namespace os

@@ -371,7 +371,11 @@ std::unique_ptr<Window> Window::create(const std::string& titleUtf8, int clientW
     SDL_StopTextInput();
     SDL_ShowCursor(gCursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
     // Without the icon file the window keeps the desktop's default icon.
-    result->setIcon(windowIconPath());
+    const std::string icon = windowIconPath();
+    std::error_code error;
+    if (std::filesystem::exists(icon, error)) {
+        result->setIcon(icon);
+    }
     return result;
 }
 

@@ -63,9 +63,9 @@ public:
     // Takes the next waiting event that concerns the engine; false when none is left. Events the
     // engine has no use for are dropped on the way. A key's virtual key comes from the symbol the
     // layout gives it, or from its position where the symbol has none (and always for the digit
-    // row), so every key of the keyboard is delivered whatever the layout. Alt and F10, and keys pressed while Alt is
-    // held, are not delivered (the system keeps them); a key's release is delivered whenever its
-    // press was, or without Alt.
+    // row), so every key of the keyboard is delivered whatever the layout. Alt and F10, and keys
+    // pressed while Alt is held, are not delivered (the system keeps them); a key's release is
+    // delivered whenever its press was, or without Alt.
     bool pollEvent(WindowEvent& event);
 
     void setTitle(const std::string& titleUtf8);

@@ -11,6 +11,7 @@
 // sound's source and every pass of the sound thread take it, so the sound thread, the main
 // thread and the loader thread never meet inside OpenAL objects or the list.
 
+// OpenAL's public handle types, ALCdevice and ALCcontext.
 #include <AL/alc.h>
 
 #include <cstddef>
