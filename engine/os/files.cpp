@@ -1,11 +1,14 @@
 #include "engine/os/files.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -64,6 +67,25 @@ bool writeAll(int descriptor, std::string_view bytes) {
     return true;
 }
 
+// Creates a new file of a name no other file has, beside the path: path + ".<unique>.tmp". It
+// is made exclusively (never an existing file, never through a link), so writers of the same
+// path at the same time each get their own. The descriptor, or -1 with errno set.
+int createTemporary(const std::string& path, std::string& temporary) {
+    // The process id and a counter of this process: a name is taken again only by a file that
+    // an earlier process of the same id left behind, and then the next number is tried.
+    static std::atomic<std::uint32_t> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = path + "." + std::to_string(::getpid()) + "-" +
+                    std::to_string(counter.fetch_add(1, std::memory_order_relaxed)) + ".tmp";
+        const int descriptor =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (descriptor >= 0 || errno != EEXIST) {
+            return descriptor;
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 bool writeFileReplacing(const std::string& path, std::string_view bytes, std::string* error) {
@@ -76,10 +98,11 @@ bool writeFileReplacing(const std::string& path, std::string_view bytes, std::st
     if (path.empty()) {
         return fail("no file name", EINVAL);
     }
-    const std::string temporary = path + ".tmp";
-    const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::string temporary;
+    const int descriptor = createTemporary(path, temporary);
     if (descriptor < 0) {
-        return fail("cannot create " + temporary, errno);
+        const int code = errno;
+        return fail("cannot create a temporary file beside " + path, code);
     }
     if (!writeAll(descriptor, bytes) || ::fsync(descriptor) != 0) {
         const int code = errno;
@@ -182,20 +205,74 @@ std::string appDataFolder() {
     return folder;
 }
 
-void openWithDesktop(const std::string& path) {
-    posix_spawnattr_t attributes;
-    if (posix_spawnattr_init(&attributes) != 0) {
+namespace {
+
+// The program's file: a name with a "/" as it is, else the first executable file of that name
+// in the folders of PATH. Empty when there is none.
+std::string findProgram(const std::string& program) {
+    if (program.find('/') != std::string::npos) {
+        return ::access(program.c_str(), X_OK) == 0 ? program : std::string();
+    }
+    const char* searchPath = std::getenv("PATH");
+    std::string_view folders = searchPath != nullptr ? searchPath : "/usr/bin:/bin";
+    while (true) {
+        const std::size_t colon = folders.find(':');
+        const std::string_view folder = folders.substr(0, colon);
+        const std::string candidate = (folder.empty() ? std::string(".") : std::string(folder)) + "/" + program;
+        std::error_code error;
+        if (::access(candidate.c_str(), X_OK) == 0 && !fs::is_directory(candidate, error)) {
+            return candidate;
+        }
+        if (colon == std::string_view::npos) {
+            return std::string();
+        }
+        folders.remove_prefix(colon + 1);
+    }
+}
+
+// Starts the program (a path, or a name looked up in PATH) with one argument, detached. Nothing
+// happens when there is no such program.
+void startDetached(const std::string& program, const std::string& argument) {
+    const std::string file = findProgram(program);
+    if (file.empty()) {
         return;
     }
-    // A session of its own: the opened program is not tied to our terminal or process group.
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    std::string program = "xdg-open";
-    std::string argument = path;
-    char* arguments[] = {program.data(), argument.data(), nullptr};
-    pid_t child = 0;
-    // The child is not waited for; when xdg-open is missing the spawn fails and nothing happens.
-    posix_spawnp(&child, program.c_str(), nullptr, &attributes, arguments, environ);
-    posix_spawnattr_destroy(&attributes);
+    // Everything the children use is made before the fork: between fork and exec only calls
+    // that are safe in a copy of a threaded process are made.
+    std::string name = program;
+    std::string value = argument;
+    char* arguments[] = {name.data(), value.data(), nullptr};
+    char** environment = environ;
+    const char* target = file.c_str();
+    sigset_t noSignals;
+    sigemptyset(&noSignals);
+
+    // Two forks: the middle child starts the program in a session of its own and ends at once,
+    // and is waited for here. The program is then nobody's child of ours: when it ends the
+    // system reaps it, and no finished process is ever left behind in this one.
+    const pid_t middle = ::fork();
+    if (middle < 0) {
+        return;
+    }
+    if (middle == 0) {
+        ::setsid();
+        ::sigprocmask(SIG_SETMASK, &noSignals, nullptr);
+        const pid_t started = ::fork();
+        if (started == 0) {
+            ::execve(target, arguments, environment);
+            ::_exit(127);
+        }
+        ::_exit(started < 0 ? 1 : 0);
+    }
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+void openWithDesktop(const std::string& path) {
+    startDetached("xdg-open", path);
 }
 
 }  // namespace os

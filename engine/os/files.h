@@ -21,10 +21,12 @@ bool isFolder(const std::string& path);
 // Creates the folder and every missing parent. True when the folder exists afterwards.
 bool makeFolders(const std::string& path);
 
-// Replaces the file's contents without ever leaving a part of them: the bytes go to path + ".tmp"
-// in the same folder, are flushed to the disk, and that file is renamed over the path. Afterwards
-// the path holds either its old or its new contents. False when any step fails; the old file is
-// then untouched, the temporary file removed and `error` (when given) says what failed.
+// Replaces the file's contents without ever leaving a part of them: the bytes go to a new
+// temporary file of a unique name beside the path (path + ".<unique>.tmp", created exclusively),
+// are flushed to the disk, and that file is renamed over the path; the folder is flushed too.
+// Afterwards the path holds either its old or its new contents, also when several threads or
+// processes replace it at once (the last rename wins). False when any step fails; the old file
+// is then untouched, the temporary file removed and `error` (when given) says what failed.
 bool writeFileReplacing(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
 // Renames a file or folder, replacing a file of the new name. False when it cannot.
@@ -44,8 +46,9 @@ bool folderOrderLess(const std::string& a, const std::string& b);
 // path, else $HOME/.local/share; created when missing. Empty when neither is known.
 std::string appDataFolder();
 
-// Opens the file or address with the desktop's preferred application (xdg-open), detached and
-// never waited for. Nothing happens when xdg-open is not installed.
+// Opens the file or address with the desktop's preferred application (xdg-open, looked up in
+// PATH) in a session of its own, detached: it is never waited for and, once it ends, never left
+// behind as a finished child of this process. Nothing happens when xdg-open is not installed.
 void openWithDesktop(const std::string& path);
 
 }  // namespace os

@@ -3,7 +3,11 @@
 #include <SDL.h>
 
 #include <bitset>
+#include <filesystem>
+#include <system_error>
 #include <unordered_map>
+
+#include "engine/os/image.h"
 
 namespace os {
 
@@ -64,6 +68,13 @@ constexpr std::int32_t kKeyPadDecimal = 0x6E;
 constexpr std::int32_t kKeyPadDivide = 0x6F;
 constexpr std::int32_t kKeyF1 = 0x70;
 constexpr std::int32_t kKeyF10 = 0x79;
+constexpr std::int32_t kKeyPrintScreen = 0x2C;
+constexpr std::int32_t kKeyLeftSystem = 0x5B;
+constexpr std::int32_t kKeyRightSystem = 0x5C;
+constexpr std::int32_t kKeyMenu = 0x5D;
+constexpr std::int32_t kKeyNumLock = 0x90;
+constexpr std::int32_t kKeyScrollLock = 0x91;
+constexpr std::int32_t kKeyIsoExtra = 0xE2;
 
 struct KeyEntry {
     SDL_Keycode sdl;
@@ -129,9 +140,83 @@ const std::unordered_map<SDL_Keycode, KeyEntry>& keyTable() {
         add(SDLK_BACKSLASH, 0xDC, U'\\');
         add(SDLK_RIGHTBRACKET, 0xDD, U']');
         add(SDLK_QUOTE, 0xDE, U'\'');
+        add(SDLK_PRINTSCREEN, kKeyPrintScreen, 0);
+        add(SDLK_LGUI, kKeyLeftSystem, 0);
+        add(SDLK_RGUI, kKeyRightSystem, 0);
+        add(SDLK_APPLICATION, kKeyMenu, 0);
+        add(SDLK_NUMLOCKCLEAR, kKeyNumLock, 0);
+        add(SDLK_SCROLLLOCK, kKeyScrollLock, 0);
         return t;
     }();
     return table;
+}
+
+// The keys of the character block by their position on the keyboard (the scancode), with the
+// virtual key and character of the key at that place on a US layout. A layout whose key symbol
+// has no entry above (the digit row of a French layout types "&", "\u00e9", ...) still gives
+// every key its virtual key this way.
+const std::unordered_map<SDL_Scancode, KeyEntry>& positionTable() {
+    static const std::unordered_map<SDL_Scancode, KeyEntry> table = [] {
+        std::unordered_map<SDL_Scancode, KeyEntry> t;
+        auto add = [&t](SDL_Scancode position, SDL_Keycode usSymbol) {
+            t.emplace(position, keyTable().at(usSymbol));
+        };
+        for (int i = 0; i < 26; ++i) {
+            add(static_cast<SDL_Scancode>(SDL_SCANCODE_A + i), SDLK_a + i);
+        }
+        for (int i = 0; i < 9; ++i) {
+            add(static_cast<SDL_Scancode>(SDL_SCANCODE_1 + i), SDLK_1 + i);
+        }
+        add(SDL_SCANCODE_0, SDLK_0);
+        add(SDL_SCANCODE_MINUS, SDLK_MINUS);
+        add(SDL_SCANCODE_EQUALS, SDLK_EQUALS);
+        add(SDL_SCANCODE_LEFTBRACKET, SDLK_LEFTBRACKET);
+        add(SDL_SCANCODE_RIGHTBRACKET, SDLK_RIGHTBRACKET);
+        add(SDL_SCANCODE_BACKSLASH, SDLK_BACKSLASH);
+        add(SDL_SCANCODE_NONUSHASH, SDLK_BACKSLASH);
+        add(SDL_SCANCODE_SEMICOLON, SDLK_SEMICOLON);
+        add(SDL_SCANCODE_APOSTROPHE, SDLK_QUOTE);
+        add(SDL_SCANCODE_GRAVE, SDLK_BACKQUOTE);
+        add(SDL_SCANCODE_COMMA, SDLK_COMMA);
+        add(SDL_SCANCODE_PERIOD, SDLK_PERIOD);
+        add(SDL_SCANCODE_SLASH, SDLK_SLASH);
+        // The extra key of ISO keyboards, beside the left shift.
+        t.emplace(SDL_SCANCODE_NONUSBACKSLASH, KeyEntry{SDLK_LESS, kKeyIsoExtra, U'<'});
+        return t;
+    }();
+    return table;
+}
+
+bool isDigitRow(SDL_Scancode position) {
+    return position >= SDL_SCANCODE_1 && position <= SDL_SCANCODE_0;
+}
+
+// A key symbol that is a character a key can type (not a control character, not a key without
+// a character).
+bool isPrintable(SDL_Keycode symbol) {
+    return symbol >= 0x20 && symbol != 0x7F && (symbol & SDLK_SCANCODE_MASK) == 0;
+}
+
+// The key's virtual key and character: by its symbol on the current layout, else by its
+// position. The digit row always goes by position, so its keys are the digits on every layout,
+// as letters are the letters the layout puts there. A key found by its position types the
+// character its symbol stands for, or nothing (a dead accent key). False for keys that have
+// neither (media keys and the like).
+bool lookUpKey(const SDL_Keysym& key, KeyEntry& entry) {
+    if (!isDigitRow(key.scancode)) {
+        const auto bySymbol = keyTable().find(key.sym);
+        if (bySymbol != keyTable().end()) {
+            entry = bySymbol->second;
+            return true;
+        }
+    }
+    const auto byPosition = positionTable().find(key.scancode);
+    if (byPosition == positionTable().end()) {
+        return false;
+    }
+    entry = byPosition->second;
+    entry.character = isPrintable(key.sym) ? static_cast<char32_t>(key.sym) : 0;
+    return true;
 }
 
 bool isAltKey(SDL_Keycode key) {
@@ -149,6 +234,7 @@ struct Window::State {
     bool focusLost = false;
     // The confinement asked for; SDL applies it while the window has the focus.
     bool cursorConfined = false;
+    bool iconSet = false;
 
     bool translate(const SDL_Event& in, WindowEvent& out);
     bool translateKey(const SDL_KeyboardEvent& key, WindowEvent& out);
@@ -159,11 +245,10 @@ bool Window::State::translateKey(const SDL_KeyboardEvent& key, WindowEvent& out)
     if (isAltKey(key.keysym.sym)) {
         return false;
     }
-    const auto found = keyTable().find(key.keysym.sym);
-    if (found == keyTable().end()) {
+    KeyEntry entry{};
+    if (!lookUpKey(key.keysym, entry)) {
         return false;
     }
-    const KeyEntry& entry = found->second;
     const bool altHeld = (key.keysym.mod & KMOD_ALT) != 0;
     if (entry.virtualKey == kKeyF10) {
         return false;
@@ -285,6 +370,12 @@ std::unique_ptr<Window> Window::create(const std::string& titleUtf8, int clientW
     // Typed characters come with the key presses; no text-input events or input method.
     SDL_StopTextInput();
     SDL_ShowCursor(gCursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    // Without the icon file the window keeps the desktop's default icon.
+    const std::string icon = windowIconPath();
+    std::error_code error;
+    if (std::filesystem::exists(icon, error)) {
+        result->setIcon(icon);
+    }
     return result;
 }
 
@@ -369,6 +460,35 @@ bool Window::isCursorConfined() const {
 
 void Window::setAlwaysOnTop(bool on) {
     SDL_SetWindowAlwaysOnTop(state_->window, on ? SDL_TRUE : SDL_FALSE);
+}
+
+bool Window::setIcon(const std::string& imagePath) {
+    Image image;
+    if (!decodeImageFile(imagePath, image)) {
+        gLastError = "the icon " + imagePath + " could not be read";
+        return false;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.rgba.data(), image.width, image.height, 32,
+                                                              image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) {
+        fail("the icon could not be made");
+        return false;
+    }
+    SDL_SetWindowIcon(state_->window, surface);  // the window keeps its own copy
+    SDL_FreeSurface(surface);
+    state_->iconSet = true;
+    return true;
+}
+
+bool Window::hasIcon() const {
+    return state_->iconSet;
+}
+
+std::string windowIconPath() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path folder = error ? std::filesystem::current_path(error) : program.parent_path();
+    return (folder / "Resources/data/share/image/window/icon.png").string();
 }
 
 bool desktopSize(int& width, int& height) {

@@ -23,8 +23,8 @@ struct WindowEvent {
     };
     Type type = Type::keyDown;
     std::int32_t key = 0;
-    // Key down: the character the key types, 0 for none. It is the key's unshifted character,
-    // a letter upper-cased when upperCase is set; shifted symbols never appear.
+    // Key down: the character the key types, 0 for none. It is the key's unshifted character on
+    // the current layout, a letter upper-cased when upperCase is set; shifted symbols never appear.
     char32_t character = 0;
     // Key down: caps lock is on exclusive-or shift is held, both as the event itself says.
     bool upperCase = false;
@@ -44,7 +44,8 @@ public:
     // Creates a window whose client area is width x height, windowed and centred on the desktop, or
     // full screen on the desktop, with an OpenGL 3.3 core-profile context (depth 24, stencil 8,
     // double-buffered) made current on the calling thread; a swap interval of 1 is asked for. Null
-    // when it cannot; lastError() then says why. The title is UTF-8. The window is shown.
+    // when it cannot; lastError() then says why. The title is UTF-8. The window is shown, with the
+    // shipped icon (windowIconPath()) when that file is there.
     static std::unique_ptr<Window> create(const std::string& titleUtf8, int clientWidth, int clientHeight,
                                           bool fullScreen);
     ~Window();
@@ -60,9 +61,11 @@ public:
     void* nativeHandle() const;
 
     // Takes the next waiting event that concerns the engine; false when none is left. Events the
-    // engine has no use for are dropped on the way. Alt and F10, and keys pressed while Alt is
-    // held, are not delivered (the system keeps them); a key's release is delivered whenever its
-    // press was, or without Alt.
+    // engine has no use for are dropped on the way. A key's virtual key comes from the symbol the
+    // layout gives it, or from its position where the symbol has none (and always for the digit
+    // row), so every key of the keyboard is delivered whatever the layout. Alt and F10, and keys
+    // pressed while Alt is held, are not delivered (the system keeps them); a key's release is
+    // delivered whenever its press was, or without Alt.
     bool pollEvent(WindowEvent& event);
 
     void setTitle(const std::string& titleUtf8);
@@ -76,12 +79,21 @@ public:
     bool isCursorConfined() const;
     // Keeps the window above the others while on.
     void setAlwaysOnTop(bool on);
+    // Sets the window's icon from an image file (PNG, JPEG, BMP or TGA). False, the icon as it
+    // was, when the file cannot be read as an image.
+    bool setIcon(const std::string& imagePath);
+    // Whether an icon has been set on the window.
+    bool hasIcon() const;
 
 private:
     struct State;
     explicit Window(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };
+
+// The window icon the content build ships: Resources/data/share/image/window/icon.png in the
+// folder of the running program, which is the folder the game is started from.
+std::string windowIconPath();
 
 // The primary display's desktop size in pixels; false (sizes untouched) when the video system
 // cannot be started.

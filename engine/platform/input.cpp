@@ -66,13 +66,17 @@ void JC_INPUT::onKeyDown(std::int32_t key, char32_t character) {
         std::int8_t& entry = keys[key];
         entry = entry > 120 ? std::int8_t{2} : static_cast<std::int8_t>(entry + 1);
     }
-    std::fill(std::begin(typedText), std::end(typedText), L'\0');
+    // Only a key that types something replaces the typed text: buttons, the control keys and
+    // keys without a character (F1, pause) leave the last typed character of this update as it is.
     if (!isControlKey(key) && !isButton(key)) {
         char32_t typed = character != 0 ? character : ownCharacter(key);
-        if (keys[kUpperCaseEntry] == 1) {
-            typed = os::upperCaseLetter(typed);
+        if (typed != 0) {
+            if (keys[kUpperCaseEntry] == 1) {
+                typed = os::upperCaseLetter(typed);
+            }
+            std::fill(std::begin(typedText), std::end(typedText), L'\0');
+            typedText[0] = static_cast<wchar_t>(typed);
         }
-        typedText[0] = static_cast<wchar_t>(typed);
     }
     invokeKeyCallback(gEngineCallbacks.keyDown, key);
 }

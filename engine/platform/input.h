@@ -33,7 +33,8 @@ public:
     // upper-case entry never), the typed text, then the key-down callback (slot 14). The character
     // is the key's unshifted character (0 for none: letters, digits, space and keypad digits then
     // type their own); it is upper-cased while the upper-case entry is 1. Keys that type nothing
-    // (isControlKey) and buttons leave the typed text empty.
+    // (isControlKey), keys without a character and buttons leave the typed text as it is: it
+    // keeps the last typed character until ageing clears it.
     void onKeyDown(std::int32_t key, char32_t character = 0);
     // A key or button release: its entry becomes -1 (never the upper-case entry), then the key-up
     // callback (slot 13).

@@ -11,6 +11,9 @@
 // sound's source and every pass of the sound thread take it, so the sound thread, the main
 // thread and the loader thread never meet inside OpenAL objects or the list.
 
+// OpenAL's public handle types, ALCdevice and ALCcontext.
+#include <AL/alc.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -18,8 +21,6 @@
 #include "engine/os/lock.h"
 
 struct OggVorbis_File;
-struct ALCdevice_struct;
-struct ALCcontext_struct;
 
 namespace QEL {
 
@@ -122,7 +123,7 @@ private:
     // This play has queued decoded data, and the source has been seen playing it.
     bool dataQueued_ = false;
     bool dataHeard_ = false;
-    ALCcontext_struct* context_ = nullptr;
+    ALCcontext* context_ = nullptr;
 };
 
 class JC_SOUND_MANAGER {
@@ -154,11 +155,14 @@ public:
 
     bool deviceOpen();
     std::size_t soundCount();
+    // The open device and its context; null when closed or never opened.
+    ALCdevice* device() const { return device_; }
+    ALCcontext* context() const { return context_; }
     std::int32_t lastContextError() const { return lastContextError_; }
 
 private:
-    ALCdevice_struct* device_ = nullptr;
-    ALCcontext_struct* context_ = nullptr;
+    ALCdevice* device_ = nullptr;
+    ALCcontext* context_ = nullptr;
     float listenerPosition_[3] = {0, 0, 0};
     float listenerVelocity_[3] = {0, 0, 0};
     float listenerOrientation_[6] = {0, 0, 0, 0, 0, 0};

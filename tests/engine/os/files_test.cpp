@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -119,32 +123,47 @@ TEST_F(FilesTest, AppDataFolderFollowsXdgDataHomeOnlyWhenAbsolute) {
     }
 }
 
-TEST_F(FilesTest, OpenWithDesktopRunsXdgOpenWithThePathAndDoesNothingWithoutIt) {
+TEST_F(FilesTest, OpenWithDesktopRunsXdgOpenWithThePathAndLeavesNoChildBehind) {
+    // A stand-in xdg-open that writes the path it was given into that very file.
     const fs::path bin = root / "bin";
     fs::create_directories(bin);
-    const fs::path opened = root / "opened.txt";
     {
         std::ofstream script(bin / "xdg-open");
-        script << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.string() << ".part'\n"
-               << "mv '" << opened.string() << ".part' '" << opened.string() << "'\n";
+        script << "#!/bin/sh\nprintf '%s' \"$1\" > \"$1.part\"\nmv \"$1.part\" \"$1\"\n";
     }
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
 
     {
         ScopedEnv path("PATH", (root / "empty").c_str());
-        os::openWithDesktop("/nowhere/readme.txt");  // no xdg-open: nothing happens
+        os::openWithDesktop((root / "nowhere.txt").string());  // no xdg-open: nothing happens
     }
+    constexpr int kOpens = 20;
+    std::vector<fs::path> opened;
     {
         ScopedEnv path("PATH", (bin.string() + ":/usr/bin:/bin").c_str());
-        os::openWithDesktop("/some where/readme.txt");
+        for (int i = 0; i < kOpens; ++i) {
+            opened.push_back(root / ("opened " + std::to_string(i) + ".txt"));
+            os::openWithDesktop(opened.back().string());
+        }
     }
-    // The child runs detached; wait for its output.
-    for (int i = 0; i < 500 && !fs::exists(opened); ++i) {
+    // The openers run detached; wait for what they wrote.
+    const auto allWritten = [&] {
+        return std::all_of(opened.begin(), opened.end(), [](const fs::path& file) { return fs::exists(file); });
+    };
+    for (int i = 0; i < 1000 && !allWritten(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::ifstream result(opened);
-    std::string text((std::istreambuf_iterator<char>(result)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "/some where/readme.txt");
+    for (const fs::path& file : opened) {
+        std::ifstream result(file);
+        const std::string text((std::istreambuf_iterator<char>(result)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, file.string());
+    }
+    EXPECT_FALSE(fs::exists(root / "nowhere.txt"));
+
+    // None of them is a child of this process, running or finished and unreaped.
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
 }
 
 }  // namespace

@@ -4,9 +4,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -27,6 +32,16 @@ protected:
         return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
+    // The names in the folder, sorted.
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(root)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     fs::path root;
 };
 
@@ -40,18 +55,15 @@ TEST_F(ReplaceFileTest, NewAndExistingFilesGetExactlyTheBytesAndNoTemporaryStays
     EXPECT_EQ(contents(path), "second");
     ASSERT_TRUE(os::writeFileReplacing(path, "", &error)) << error;
     EXPECT_EQ(contents(path), "");
-    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"players.xml"}));
 }
 
 TEST_F(ReplaceFileTest, AFailedReplaceKeepsTheOldContentsAndSaysWhy) {
-    // A folder where the temporary file should go: the write itself cannot start.
-    const std::string blocked = (root / "blocked.xml").string();
-    std::ofstream(blocked) << "old";
-    fs::create_directories(blocked + ".tmp");
+    // A folder that does not exist: the write cannot start.
     std::string error;
-    EXPECT_FALSE(os::writeFileReplacing(blocked, "new", &error));
-    EXPECT_NE(error.find("blocked.xml.tmp"), std::string::npos) << error;
-    EXPECT_EQ(contents(blocked), "old");
+    EXPECT_FALSE(os::writeFileReplacing((root / "missing" / "x.xml").string(), "new", &error));
+    EXPECT_NE(error.find("cannot create a temporary file beside"), std::string::npos) << error;
+    EXPECT_FALSE(os::writeFileReplacing("", "new"));
 
     // A folder at the path: the last step (the rename) fails, and the temporary file goes.
     const std::string folder = (root / "folder.xml").string();
@@ -60,11 +72,66 @@ TEST_F(ReplaceFileTest, AFailedReplaceKeepsTheOldContentsAndSaysWhy) {
     EXPECT_FALSE(os::writeFileReplacing(folder, "new", &error));
     EXPECT_NE(error.find("cannot replace"), std::string::npos) << error;
     EXPECT_TRUE(fs::is_directory(folder + "/inside"));
-    EXPECT_FALSE(fs::exists(folder + ".tmp"));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"folder.xml"}));
+}
 
-    // A folder that does not exist.
-    EXPECT_FALSE(os::writeFileReplacing((root / "missing" / "x.xml").string(), "new"));
-    EXPECT_FALSE(os::writeFileReplacing("", "new"));
+TEST_F(ReplaceFileTest, LinksAtTemporaryNamesAreNeverWrittenThrough) {
+    // Links planted at the old fixed temporary name and at names this process would try first:
+    // none is opened, truncated or followed; the writer takes a name nobody has.
+    const std::string path = (root / "players.xml").string();
+    const std::string outside = (root / "outside").string();
+    std::ofstream(outside) << "keep";
+    fs::create_symlink(outside, path + ".tmp");
+    for (int n = 0; n < 10; ++n) {
+        fs::create_symlink(outside, path + "." + std::to_string(getpid()) + "-" + std::to_string(n) + ".tmp");
+    }
+    std::string error;
+    ASSERT_TRUE(os::writeFileReplacing(path, "new", &error)) << error;
+    EXPECT_EQ(contents(path), "new");
+    EXPECT_EQ(contents(outside), "keep");
+}
+
+TEST_F(ReplaceFileTest, WritersOfTheSameFileAtOnceAllSucceedAndLeaveItWhole) {
+    // Two writers replace the file over and over while a reader checks that it only ever holds
+    // one writer's whole contents.
+    const std::string path = (root / "players.xml").string();
+    const std::string versions[] = {std::string(40000, 'a'), std::string(50000, 'b')};
+    ASSERT_TRUE(os::writeFileReplacing(path, versions[0]));
+    constexpr int kRounds = 150;
+    std::atomic<bool> writing{true};
+    std::atomic<int> failures{0};
+    std::atomic<int> torn{0};
+    std::vector<std::string> errors[2];
+    std::thread reader([&] {
+        while (writing.load()) {
+            const std::string seen = contents(path);
+            if (seen != versions[0] && seen != versions[1]) {
+                ++torn;
+            }
+        }
+    });
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 2; ++w) {
+        writers.emplace_back([&, w] {
+            for (int round = 0; round < kRounds; ++round) {
+                std::string error;
+                if (!os::writeFileReplacing(path, versions[w], &error)) {
+                    ++failures;
+                    errors[w].push_back(error);
+                }
+            }
+        });
+    }
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    writing = false;
+    reader.join();
+    EXPECT_EQ(failures.load(), 0) << (errors[0].empty() ? errors[1] : errors[0]).front();
+    EXPECT_EQ(torn.load(), 0);
+    const std::string last = contents(path);
+    EXPECT_TRUE(last == versions[0] || last == versions[1]);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"players.xml"}));  // no temporary file stays
 }
 
 TEST_F(ReplaceFileTest, RenameReplacesAFileAndFailsWithoutASource) {

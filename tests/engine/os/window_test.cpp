@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "engine/os/image.h"
 #include "support/sdl_events.h"
+#include "support/test_images.h"
 
 namespace {
 
@@ -124,11 +131,67 @@ TEST_F(WindowTest, AltAndF10AndKeysPressedWithAltAreNotDelivered) {
     EXPECT_EQ(events[1].key, 'X');
 }
 
-TEST_F(WindowTest, UnknownKeysAreDropped) {
-    test::pushKey(native(), true, SDLK_APPLICATION);
-    test::pushKey(native(), false, SDLK_APPLICATION);
+// A key of another layout: its symbol and its position (scancode) as SDL reports them.
+void pushLayoutKey(void* nativeWindow, bool down, SDL_Scancode position, SDL_Keycode symbol,
+                   std::uint16_t modifiers) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.timestamp = SDL_GetTicks();
+    event.key.windowID = test::windowIdOf(nativeWindow);
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = position;
+    event.key.keysym.sym = symbol;
+    event.key.keysym.mod = modifiers;
+    SDL_PushEvent(&event);
+}
+
+TEST_F(WindowTest, EveryKeyOfAnotherLayoutSendsItsKeyEvents) {
+    struct Case {
+        const char* name;
+        SDL_Scancode position;
+        SDL_Keycode symbol;
+        std::uint16_t modifiers;
+        std::int32_t virtualKey;
+        char32_t character;
+    };
+    // A French layout: the digit row types symbols and accented letters, letters move.
+    const Case cases[] = {
+        {"digit row: ampersand", SDL_SCANCODE_1, '&', KMOD_NONE, '1', U'&'},
+        {"digit row: e acute", SDL_SCANCODE_2, 0xE9, KMOD_NONE, '2', U'\u00E9'},
+        {"digit row: e acute with shift", SDL_SCANCODE_2, 0xE9, KMOD_LSHIFT, '2', U'\u00C9'},
+        {"digit row: quote is still the digit", SDL_SCANCODE_4, SDLK_QUOTE, KMOD_NONE, '4', U'\''},
+        {"digit row: minus is still the digit", SDL_SCANCODE_6, SDLK_MINUS, KMOD_NONE, '6', U'-'},
+        {"digit row: underscore", SDL_SCANCODE_8, '_', KMOD_NONE, '8', U'_'},
+        {"digit row: a grave", SDL_SCANCODE_0, 0xE0, KMOD_NONE, '0', U'\u00E0'},
+        {"letter by its symbol", SDL_SCANCODE_Q, SDLK_a, KMOD_NONE, 'A', U'a'},
+        {"letter at the semicolon's place", SDL_SCANCODE_SEMICOLON, SDLK_m, KMOD_NONE, 'M', U'm'},
+        {"closing parenthesis at the minus's place", SDL_SCANCODE_MINUS, ')', KMOD_NONE, 0xBD, U')'},
+        {"u grave at the quote's place", SDL_SCANCODE_APOSTROPHE, 0xF9, KMOD_NONE, 0xDE, U'\u00F9'},
+        {"superscript two at the top left", SDL_SCANCODE_GRAVE, 0xB2, KMOD_NONE, 0xC0, U'\u00B2'},
+        {"dead accent types nothing", SDL_SCANCODE_LEFTBRACKET, SDLK_UNKNOWN, KMOD_NONE, 0xDB, 0},
+        {"the extra ISO key", SDL_SCANCODE_NONUSBACKSLASH, '<', KMOD_NONE, 0xE2, U'<'},
+        {"menu key", SDL_SCANCODE_APPLICATION, SDLK_APPLICATION, KMOD_NONE, 0x5D, 0},
+        {"num lock", SDL_SCANCODE_NUMLOCKCLEAR, SDLK_NUMLOCKCLEAR, KMOD_NONE, 0x90, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pushLayoutKey(native(), true, c.position, c.symbol, c.modifiers);
+        pushLayoutKey(native(), false, c.position, c.symbol, c.modifiers);
+        const auto events = drain();
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_EQ(events[0].type, Type::keyDown);
+        EXPECT_EQ(events[0].key, c.virtualKey);
+        EXPECT_EQ(events[0].character, c.character);
+        EXPECT_EQ(events[1].type, Type::keyUp);
+        EXPECT_EQ(events[1].key, c.virtualKey);
+    }
+}
+
+TEST_F(WindowTest, KeysWithoutAVirtualKeyAreDropped) {
+    test::pushKey(native(), true, SDLK_AUDIOMUTE);
+    test::pushKey(native(), false, SDLK_AUDIOMUTE);
     EXPECT_TRUE(drain().empty());
-    EXPECT_EQ(os::virtualKeyOf(SDLK_APPLICATION), 0);
+    EXPECT_EQ(os::virtualKeyOf(SDLK_AUDIOMUTE), 0);
 }
 
 TEST_F(WindowTest, MouseMovesAndButtons) {
@@ -186,6 +249,47 @@ TEST_F(WindowTest, SwitchesBetweenFullScreenAndCentredWindow) {
     EXPECT_FALSE(window_->isCursorConfined());
     // (The headless driver keeps no decoration: setFrame is only checked under a desktop.)
     window_->setFrame(os::WindowFrame{});
+}
+
+TEST_F(WindowTest, IconsAreSetFromImageFilesAndAnUnreadableFileChangesNothing) {
+    const std::string picture = testing::TempDir() + "quelmar_icon_" + std::to_string(getpid()) + ".png";
+    ASSERT_TRUE(os::writePng(picture, test::filledImage(16, 16, 0x80)));
+    EXPECT_TRUE(window_->setIcon(picture));
+    EXPECT_TRUE(window_->hasIcon());
+    std::remove(picture.c_str());
+
+    EXPECT_FALSE(window_->setIcon(picture));
+    EXPECT_NE(os::lastError().find(picture), std::string::npos) << os::lastError();
+    EXPECT_TRUE(window_->hasIcon());
+}
+
+// The icon ships with the content: a small board of ink squares on a paper card, set on every
+// window when it is created.
+TEST(WindowIcon, TheShippedIconIsAPaperCardWithInkAndIsSetAtCreation) {
+    const std::string icon = os::windowIconPath();
+    ASSERT_TRUE(std::filesystem::exists(icon)) << icon << ": the content build makes it (target resources)";
+    os::Image image;
+    ASSERT_TRUE(os::decodeImageFile(icon, image));
+    EXPECT_EQ(image.width, 32);
+    EXPECT_EQ(image.height, 32);
+    int ink = 0;
+    int paper = 0;
+    for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+        const int r = image.rgba[i];
+        const int g = image.rgba[i + 1];
+        const int b = image.rgba[i + 2];
+        if (image.rgba[i + 3] == 0xFF) {
+            ink += r < 0x40 && g < 0x40 && b < 0x40;
+            paper += r > 0xE8 && g > 0xE0 && b > 0xD0;
+        }
+    }
+    EXPECT_GT(ink, 48);
+    EXPECT_GT(paper, 100);
+    EXPECT_EQ(image.rgba[3], 0) << "the card's corners are round";
+
+    const auto window = os::Window::create("Icon", 320, 240, false);
+    ASSERT_NE(window, nullptr) << os::lastError();
+    EXPECT_TRUE(window->hasIcon());
 }
 
 TEST(WindowLayer, DesktopSizeIsKnown) {

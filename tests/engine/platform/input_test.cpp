@@ -63,12 +63,13 @@ TEST(Input, KeyDownCountsTranslatesAndCallsBack) {
         {"repeat above 120 wraps", 'Q', 0, 0, 121, 2, L'q'},
         {"repeat at 120 still counts", 'Q', 0, 0, 120, 121, L'q'},
         {"release then press reads 0", 'Q', 0, 0, -1, 0, L'q'},
-        {"backspace types nothing", 8, 0, 0, 0, 1, L'\0'},
-        {"enter types nothing", 13, U'\r', 0, 0, 1, L'\0'},
-        {"delete types nothing", 46, 0, 0, 0, 1, L'\0'},
-        {"F1 types nothing", 0x70, 0, 0, 0, 1, L'\0'},
-        {"left button types nothing", 1, 0, 0, 0, 1, L'\0'},
-        {"middle button", 4, 0, 0, 3, 4, L'\0'},
+        // Presses that type nothing keep the character typed before them.
+        {"backspace keeps the typed text", 8, 0, 0, 0, 1, L'x'},
+        {"enter keeps the typed text", 13, U'\r', 0, 0, 1, L'x'},
+        {"delete keeps the typed text", 46, 0, 0, 0, 1, L'x'},
+        {"F1 keeps the typed text", 0x70, 0, 0, 0, 1, L'x'},
+        {"left button keeps the typed text", 1, 0, 0, 0, 1, L'x'},
+        {"middle button", 4, 0, 0, 3, 4, L'x'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

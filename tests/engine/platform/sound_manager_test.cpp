@@ -1,4 +1,5 @@
 #include <AL/al.h>
+#include <AL/alc.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -6,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <type_traits>
+#include <utility>
 
 #include "engine/core/engine_platform.h"
 #include "sound_test_support.h"
@@ -313,6 +316,25 @@ TEST(SoundEngineSeam, TheEnginePlatformOpensRefreshesAndClosesTheManager) {
     EXPECT_EQ(QEL::gEngineObjects.soundManager, nullptr);
     EXPECT_EQ(gEngineCallbacks.soundManager, nullptr);
     platform.refreshSounds();  // without a manager: nothing
+}
+
+// The manager keeps OpenAL's device and context under the public handle types, so that it builds
+// against every OpenAL whatever its private structures are called.
+static_assert(std::is_same_v<decltype(std::declval<const QEL::JC_SOUND_MANAGER&>().device()), ALCdevice*>);
+static_assert(std::is_same_v<decltype(std::declval<const QEL::JC_SOUND_MANAGER&>().context()), ALCcontext*>);
+
+TEST(SoundManagerHandles, TheOpenDeviceAndItsCurrentContextAreOpenAlsOwn) {
+    QEL::JC_SOUND_MANAGER manager;
+    EXPECT_EQ(manager.device(), nullptr);
+    EXPECT_EQ(manager.context(), nullptr);
+    ASSERT_EQ(manager.open(), 1);
+    ASSERT_NE(manager.device(), nullptr);
+    EXPECT_EQ(alcGetCurrentContext(), manager.context());
+    EXPECT_EQ(alcGetContextsDevice(manager.context()), manager.device());
+    manager.close();
+    EXPECT_EQ(manager.device(), nullptr);
+    EXPECT_EQ(manager.context(), nullptr);
+    EXPECT_EQ(alcGetCurrentContext(), nullptr);
 }
 
 // Without any device (no backend opens one) the game runs silent: nothing plays, nothing fails.

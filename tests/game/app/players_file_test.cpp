@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <iterator>
 #include <limits>
@@ -428,9 +431,20 @@ TEST_F(PlayersFileTest, SavingCreatesTheFolderAndAFailedSaveKeepsTheOldFile) {
     // The folder turns into something the save cannot write to: the old file stays whole.
     ASSERT_EQ(manager.save(folder), "");
     const std::string before = contents(playersPath());
-    std::filesystem::create_directories(playersPath() + ".tmp");
     createPlayer(manager, gcPlayer(clock), L"B");
-    const std::string message = manager.save(folder);
+    std::string message;
+    {
+        // The disk takes no more bytes: a file size limit binds every user, root too, and with
+        // its signal ignored the write fails instead of ending the process.
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const rlimit tiny{16, old.rlim_max};
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        message = manager.save(folder);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+    }
     EXPECT_NE(message.find("players.xml was not saved"), std::string::npos) << message;
     EXPECT_EQ(contents(playersPath()), before);
 
