@@ -45,6 +45,7 @@ JC_INPUT::~JC_INPUT() {
 
 void JC_INPUT::age() {
     std::fill(std::begin(typedText), std::end(typedText), L'\0');
+    typedKey = 0;
     lastKey = 0;
     for (std::int32_t i = 0; i < kKeyCount; ++i) {
         std::int8_t& entry = keys[i];
@@ -76,6 +77,7 @@ void JC_INPUT::onKeyDown(std::int32_t key, char32_t character) {
             }
             std::fill(std::begin(typedText), std::end(typedText), L'\0');
             typedText[0] = static_cast<wchar_t>(typed);
+            typedKey = key;
         }
     }
     invokeKeyCallback(gEngineCallbacks.keyDown, key);

@@ -52,6 +52,9 @@ public:
 
     std::int8_t keys[kKeyCount] = {};
     wchar_t typedText[kTypedTextLength] = {};  // zero-terminated
+    // The key whose press typed the typed text (0 when none did since the last ageing): a press
+    // that types nothing leaves the text, and readers that insert it ask whether it is theirs.
+    std::int32_t typedKey = 0;
     std::int32_t lastKey = 0;
     JS_POINT mousePoint;
     JS_POINT previousMousePoint;

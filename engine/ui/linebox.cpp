@@ -165,7 +165,9 @@ JS_GUI_EVENT* JC_GUI_LINEBOX::onMouseDown() {
         default:
             break;
     }
-    const wchar_t character = input->typedText[0];
+    // Only the press that typed the character inserts it: a key without a character (F1) or a
+    // button pressed later in the same update leaves the text as it is.
+    const wchar_t character = input->typedKey == key ? input->typedText[0] : L'\0';
     if (!canInsert(character, key)) {
         return nullptr;
     }

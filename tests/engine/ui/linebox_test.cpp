@@ -52,6 +52,7 @@ protected:
     std::int32_t key(std::int32_t virtualKey, wchar_t character = 0) {
         input.lastKey = virtualKey;
         input.typedText[0] = character;
+        input.typedKey = character != 0 ? virtualKey : 0;
         input.keys[virtualKey] = 1;
         const std::int32_t code = quad_widget_fixture::codeOf(root.rootWidget->onMouseDownTree());
         input.age();
@@ -126,6 +127,20 @@ TEST_F(LineBoxTest, TypesAndEditsWithinItsLimits) {
         root.rootWidget->children.clear();
         delete box;
     }
+}
+
+TEST_F(LineBoxTest, APressThatTypesNothingDoesNotRepeatTheLetterTypedBeforeIt) {
+    // Both presses in one update: the letter, then F1 and a left click, which type nothing and
+    // leave the letter as the input state's typed text.
+    auto* box = addBox();
+    ASSERT_EQ(clickAt(200, 200), 7);
+    input.age();
+    for (const std::int32_t virtualKey : {static_cast<std::int32_t>('A'), 112, kLeftButton}) {
+        input.onKeyDown(virtualKey, virtualKey == 'A' ? U'a' : 0);
+        root.rootWidget->onMouseDownTree();
+        input.onKeyUp(virtualKey);
+    }
+    EXPECT_EQ(box->getText(), L"a");
 }
 
 TEST_F(LineBoxTest, AClickInTheTypingAreaGivesItTheKeyboard) {
