@@ -3,6 +3,10 @@
 // drawing. The worker reports its progress in percent; the screen counts as done at 100, which
 // the worker may report before its routine has returned. The derived screen supplies the routine,
 // the drawing and the updating.
+//
+// The main thread reads the routine's result as soon as it sees 100, so the result is published
+// first: the routine ends with finish (result, then 100, released in that order), and a 100 that
+// the routine sets itself waits, shown as 99, until its result is known.
 
 #include <atomic>
 #include <cstdint>
@@ -33,15 +37,20 @@ public:
     virtual void draw() = 0;
     virtual void update() = 0;
 
-    // Percent, 0 at construction. Written by the worker, read by the main thread.
-    std::int32_t progress() const { return progress_.load(); }
-    void setProgress(std::int32_t percent) { progress_.store(percent); }
+    // Percent, 0 at construction. Written by the worker, read by the main thread. While the
+    // routine runs and its result is not published, 100 or more is held back as 99 and shown once
+    // the routine returns.
+    std::int32_t progress() const { return progress_.load(std::memory_order_acquire); }
+    void setProgress(std::int32_t percent);
+    // The routine's last step: publishes the result as the exit code, then sets the progress to
+    // 100. Returns the result, for the routine to return. Only the first result published counts.
+    std::int32_t finish(std::int32_t result);
 
     JS_LOADER_ROUTINE routine() const { return routine_; }
     // The record of the started thread; null until start.
     JS_THREAD* thread() const { return thread_; }
     // 0 without a thread record, -1 when the thread could not be started, 259 while the routine
-    // runs, then its result.
+    // runs and has not published its result, then its result.
     std::int32_t exitCode() const;
 
 protected:
@@ -53,8 +62,13 @@ protected:
 
 private:
     static std::int32_t threadMain(std::intptr_t loader);
+    void publish(std::int32_t result);
 
     std::atomic<std::int32_t> progress_{0};
+    std::atomic<bool> routineRunning_{false};
+    std::atomic<bool> published_{false};
+    std::atomic<std::int32_t> result_{0};        // valid once published_ is set
+    std::atomic<std::int32_t> heldProgress_{0};  // a 100 or more set before the result was known
     JS_LOADER_ROUTINE routine_ = nullptr;
     JS_THREAD* thread_ = nullptr;
 };

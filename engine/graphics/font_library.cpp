@@ -25,19 +25,15 @@ void JCFontLibrary::loadFont(const pugi::xml_node& fonts) {
         const pugi::xml_attribute xmlName = entry.attribute("xml");
         if (!name || !textureName || !xmlName || fonts_.count(name.value()) != 0) continue;
 
-        QEL::JS_RESOURCE* description = repository != nullptr ? repository->find(xmlName.value()) : nullptr;
-        pugi::xml_document* document = description != nullptr ? description->getXml() : nullptr;
+        pugi::xml_document* document = repository != nullptr ? repository->acquireXml(xmlName.value()) : nullptr;
         if (document == nullptr) QEL::fatalLoadError(xmlName.value());
-        ++description->useCount;
 
-        QEL::JS_RESOURCE* page = repository->find(textureName.value());
-        QEL::JS_TEXTURE* texture = QEL::JS_RESOURCE::getTexture(page);
-        const QEL::JS_TEXTURE* fallback = renderer != nullptr ? renderer->defaultTexture() : nullptr;
-        if (page != nullptr && texture != nullptr && texture != fallback) ++page->useCount;
+        QEL::JS_TEXTURE* texture = repository->acquireTexture(textureName.value());
+        if (texture == nullptr && renderer != nullptr) texture = renderer->defaultTexture();
 
         auto font = std::make_unique<QEL::JC_WFONT>();
         font->load(document, texture, kCharacters);
-        --description->useCount;
+        repository->releaseXmlByHandle(document);
         fonts_.emplace(name.value(), std::move(font));
     }
 }

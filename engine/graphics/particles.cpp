@@ -410,9 +410,7 @@ G_PARTICLES::G_PARTICLES(float startSize, float endSize) : system(defaultTexture
 
 G_PARTICLES::G_PARTICLES(const G_PARTICLES& other) : textureName(other.textureName), system(other.system) {
     if (holdsTexture() && gEngineObjects.repository != nullptr) {
-        if (JS_RESOURCE* resource = gEngineObjects.repository->findByHandle(system.texture)) {
-            ++resource->useCount;
-        }
+        gEngineObjects.repository->acquireHandle(system.texture);
     }
 }
 
@@ -422,9 +420,7 @@ G_PARTICLES& G_PARTICLES::operator=(const G_PARTICLES& other) {
         textureName = other.textureName;
         system = other.system;
         if (holdsTexture() && gEngineObjects.repository != nullptr) {
-            if (JS_RESOURCE* resource = gEngineObjects.repository->findByHandle(system.texture)) {
-                ++resource->useCount;
-            }
+            gEngineObjects.repository->acquireHandle(system.texture);
         }
     }
     return *this;
@@ -442,16 +438,10 @@ void G_PARTICLES::acquireTexture() {
     }
     JS_TEXTURE* fallback = defaultTexture();
     JC_REPOSITORY* repository = gEngineObjects.repository;
-    JS_RESOURCE* resource =
-        textureName.empty() || repository == nullptr ? nullptr : repository->find(textureName);
-    JS_TEXTURE* record = resource != nullptr ? JS_RESOURCE::getTexture(resource) : nullptr;
-    if (record == nullptr || record == fallback) {
-        // Nothing to hold: a picture that cannot be loaded is not counted as used.
-        system.setTexture(fallback);
-        return;
-    }
-    ++resource->useCount;
-    system.setTexture(record);
+    JS_TEXTURE* record =
+        textureName.empty() || repository == nullptr ? nullptr : repository->acquireTexture(textureName);
+    // Nothing held for a picture that cannot be loaded: the default texture stands in.
+    system.setTexture(record != nullptr ? record : fallback);
 }
 
 void G_PARTICLES::releaseTexture() {

@@ -100,9 +100,7 @@ void G_SPRITE::copyFrom(const G_SPRITE& other) {
     // repository is shared without a count.
     texture = other.hasTexture() ? other.texture : defaultTexture();
     if (other.hasTexture() && repository() != nullptr) {
-        if (JS_RESOURCE* resource = repository()->findByHandle(other.texture)) {
-            ++resource->useCount;
-        }
+        repository()->acquireHandle(other.texture);
     }
 }
 
@@ -186,15 +184,10 @@ void G_SPRITE::acquireTexture() {
     if (hasTexture() || textureName_.empty() || repository() == nullptr) {
         return;
     }
-    JS_RESOURCE* resource = repository()->find(textureName_);
-    if (resource == nullptr) {
-        return;
-    }
-    JS_TEXTURE* record = JS_RESOURCE::getTexture(resource);
-    if (record == nullptr || record == defaultTexture()) {
+    JS_TEXTURE* record = repository()->acquireTexture(textureName_);
+    if (record == nullptr) {
         return;  // not loadable: the default texture stays and nothing is held
     }
-    ++resource->useCount;
     setTexture(record);
 }
 

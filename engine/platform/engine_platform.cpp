@@ -1,7 +1,10 @@
 // The default platform: the engine's real window and input, renderer, sound manager and
 // repository behind the shell's seam. Each module has its own section below.
+#include <mutex>
+
 #include "engine/core/engine.h"
 #include "engine/core/engine_platform.h"
+#include "engine/os/lock.h"
 #include "engine/platform/input.h"
 #include "engine/platform/main_window.h"
 #include "engine/platform/renderer.h"
@@ -99,6 +102,8 @@ public:
         if (repository == nullptr) {
             return;
         }
+        // The descriptor's kind and data are read under the lock that guards their changes.
+        const std::lock_guard<os::RecursiveLock> guard(repositoryLock());
         JS_RESOURCE* descriptor = repository->findByHandle(reinterpret_cast<const void*>(handle));
         if (descriptor == nullptr) {
             return;

@@ -52,16 +52,7 @@ void JCSoundGroup::acquireSounds() {
         if (entry->sound != nullptr) {
             continue;
         }
-        QEL::JS_RESOURCE* resource = repository->find(entry->path);
-        if (resource == nullptr) {
-            continue;
-        }
-        QEL::JC_SOUND* sound = resource->getSound(entry->bufferCount, entry->streamed);
-        if (sound == nullptr) {
-            continue;
-        }
-        ++resource->useCount;
-        entry->sound = sound;
+        entry->sound = repository->acquireSound(entry->path, entry->bufferCount, entry->streamed);
     }
 }
 
@@ -72,9 +63,7 @@ void JCSoundGroup::releaseSounds() {
             continue;
         }
         if (repository != nullptr) {
-            if (QEL::JS_RESOURCE* resource = repository->findByHandle(entry->sound)) {
-                --resource->useCount;
-            }
+            repository->releaseHandle(entry->sound);
         }
         // A collection may free the sound now: the entry must not reach it any more.
         entry->sound = nullptr;

@@ -417,14 +417,41 @@ bool JC_REPOSITORY::releaseByHandle(const void* data) {
     return descriptor->useCount < 1;
 }
 
-pugi::xml_document* JC_REPOSITORY::acquireXml(const std::string& name) {
+template <typename Data, typename Getter>
+Data* JC_REPOSITORY::acquire(const std::string& name, Getter get) {
     const RepositoryGuard guard(repositoryLock());
     JS_RESOURCE* resource = find(name);
-    pugi::xml_document* document = resource != nullptr ? resource->getXml() : nullptr;
-    if (document != nullptr) {
+    Data* data = resource != nullptr ? get(*resource) : nullptr;
+    if (data != nullptr) {
         ++resource->useCount;
     }
-    return document;
+    return data;
+}
+
+pugi::xml_document* JC_REPOSITORY::acquireXml(const std::string& name) {
+    return acquire<pugi::xml_document>(name, [](JS_RESOURCE& resource) { return resource.getXml(); });
+}
+
+JS_TEXTURE* JC_REPOSITORY::acquireTexture(const std::string& name) {
+    return acquire<JS_TEXTURE>(name, [](JS_RESOURCE& resource) -> JS_TEXTURE* {
+        JS_TEXTURE* texture = JS_RESOURCE::getTexture(&resource);
+        JC_RENDERER* renderer = gEngineCallbacks.renderer;
+        return renderer != nullptr && texture == renderer->defaultTexture() ? nullptr : texture;
+    });
+}
+
+JC_SOUND* JC_REPOSITORY::acquireSound(const std::string& name, std::int32_t bufferCount, bool decodeWhole) {
+    return acquire<JC_SOUND>(name, [&](JS_RESOURCE& resource) { return resource.getSound(bufferCount, decodeWhole); });
+}
+
+bool JC_REPOSITORY::acquireHandle(const void* data) {
+    const RepositoryGuard guard(repositoryLock());
+    JS_RESOURCE* descriptor = findByHandle(data);
+    if (descriptor == nullptr) {
+        return false;
+    }
+    ++descriptor->useCount;
+    return true;
 }
 
 bool JC_REPOSITORY::releaseXmlByHandle(pugi::xml_document* document) {

@@ -28,8 +28,9 @@ class RecursiveLock;
 
 namespace QEL {
 
-// The repository lock (re-entrant). Taken inside the repository's operations; a caller that needs
-// several steps to stay together (look up, then change a use count) may hold it around them.
+// The repository lock (re-entrant). Taken inside the repository's operations. Users take resources
+// through the acquire calls, which find, load and count in one step under it; a caller that needs
+// other steps to stay together may hold it around them.
 os::RecursiveLock& repositoryLock();
 
 struct JS_TEXTURE;
@@ -128,10 +129,21 @@ public:
     // The first descriptor whose data are the pointer (main repository first); null for null.
     JS_RESOURCE* findByHandle(const void* data) const;
 
-    // The parsed document of the resource, taken by one more user (its use count raised); null, and
-    // nothing held, when the name finds nothing or the document does not parse. Give it back with
-    // releaseXmlByHandle.
+    // Taking a resource: the look-up, the getter and the raised use count happen in one step under
+    // the repository lock, so that a collection on another thread cannot free the data between
+    // them. Every user that keeps a resource takes it through these. Null, and nothing held, when
+    // the name finds nothing or the data cannot be made.
+    //
+    // The parsed document; give it back with releaseXmlByHandle.
     pugi::xml_document* acquireXml(const std::string& name);
+    // The texture; also null (nothing held) when the bytes give only the renderer's default
+    // texture. Give it back with releaseTextureByHandle.
+    JS_TEXTURE* acquireTexture(const std::string& name);
+    // The sound (getSound's two values); give it back with releaseHandle.
+    JC_SOUND* acquireSound(const std::string& name, std::int32_t bufferCount, bool decodeWhole);
+    // One more user of data that a user already holds (a copy of a holder): false when no
+    // descriptor holds them.
+    bool acquireHandle(const void* data);
 
     // Lowers the use count of the descriptor holding the data: true when it fell below 1, false
     // when no descriptor holds them (or for the renderer's default texture).
@@ -145,6 +157,9 @@ public:
 
 private:
     bool releaseByHandle(const void* data);
+    // Finds the resource, makes its data with the getter and raises the use count, all under the lock.
+    template <typename Data, typename Getter>
+    Data* acquire(const std::string& name, Getter get);
 
     std::string password_;
     std::map<std::string, std::unique_ptr<JS_RESOURCE>> main_;

@@ -74,12 +74,10 @@ void JC_GUI_WLABEL::loadResources() {
     }
 
     JC_REPOSITORY* repository = gEngineObjects.repository;
-    JS_RESOURCE* description = repository != nullptr ? repository->find(fontName) : nullptr;
-    pugi::xml_document* document = description != nullptr ? description->getXml() : nullptr;
-    if (document == nullptr || page == nullptr) {
+    pugi::xml_document* document = repository != nullptr && page != nullptr ? repository->acquireXml(fontName) : nullptr;
+    if (document == nullptr) {
         return;  // no glyphs: the label draws nothing
     }
-    ++description->useCount;
     fontLoaded = true;
     // Loading the description starts the font afresh; the builder's colour and anchor stay.
     const std::uint32_t colour = font.color();
@@ -90,7 +88,7 @@ void JC_GUI_WLABEL::loadResources() {
     if (lineHeightOverride != 0) {
         font.setLineHeight(lineHeightOverride);
     }
-    --description->useCount;
+    repository->releaseXmlByHandle(document);
 }
 
 void JC_GUI_WLABEL::releaseResources() {

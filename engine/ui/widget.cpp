@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <utility>
 
-#include "engine/os/lock.h"
 #include "engine/platform/renderer.h"
 #include "engine/resources/repository.h"
 
@@ -281,14 +279,8 @@ JS_TEXTURE* acquireWidgetTexture(const std::string& name) {
     if (repository == nullptr || name.empty()) {
         return fallback;
     }
-    const std::lock_guard<os::RecursiveLock> guard(repositoryLock());
-    JS_RESOURCE* resource = repository->find(name);
-    JS_TEXTURE* record = resource != nullptr ? JS_RESOURCE::getTexture(resource) : nullptr;
-    if (record == nullptr || record == fallback) {
-        return fallback;
-    }
-    ++resource->useCount;
-    return record;
+    JS_TEXTURE* record = repository->acquireTexture(name);
+    return record != nullptr ? record : fallback;
 }
 
 bool releaseResourceHandle(const void* data) {

@@ -16,8 +16,8 @@ bool listed(const QEL::JS_THREAD* record) {
     return std::find(threads.begin(), threads.end(), record) != threads.end();
 }
 
-// A loading screen whose routine reports its progress steps and then waits for the test before
-// it returns its result.
+// A loading screen whose routine reports its progress steps, ends with finish as the game's set-up
+// does, and then waits for the test before it returns.
 class StepLoader : public QEL::JC_LOADER {
 public:
     explicit StepLoader(std::int32_t result, QEL::JS_LOADER_ROUTINE routine = &StepLoader::work)
@@ -30,16 +30,32 @@ public:
     static std::int32_t work(QEL::JC_LOADER* loader) {
         auto* self = static_cast<StepLoader*>(loader);
         self->workerId = std::this_thread::get_id();
+        for (const std::int32_t step : {10, 40}) {
+            loader->setProgress(step);
+        }
+        const std::int32_t result = loader->finish(self->result_);
+        self->waitForRelease();
+        return result;
+    }
+    // The same steps, 100 set as a plain progress value before the routine returns.
+    static std::int32_t workWithoutFinish(QEL::JC_LOADER* loader) {
+        auto* self = static_cast<StepLoader*>(loader);
         for (const std::int32_t step : {10, 40, 100}) {
             loader->setProgress(step);
         }
-        while (!self->release.load()) {
-            std::this_thread::yield();
-        }
+        self->reported100 = true;
+        self->waitForRelease();
         return self->result_;
     }
 
+    void waitForRelease() const {
+        while (!release.load()) {
+            std::this_thread::yield();
+        }
+    }
+
     std::atomic<bool> release{false};
+    std::atomic<bool> reported100{false};
     std::thread::id workerId;
 
 private:
@@ -78,8 +94,8 @@ TEST(LoaderThread, IsDoneFromOneHundredPercent) {
     }
 }
 
-// The routine's result reaches the application's exit-code query: 259 while it runs (also after
-// it reported 100), then the code itself.
+// The routine's result reaches the application's exit-code query as soon as the screen is done,
+// while the routine has not returned yet, and stays the code after it returned.
 TEST(LoaderThread, TheRoutineRunsOnAWorkerAndItsResultIsTheExitCode) {
     for (const std::int32_t result : {1, -112}) {
         StepLoader loader(result);
@@ -91,14 +107,67 @@ TEST(LoaderThread, TheRoutineRunsOnAWorkerAndItsResultIsTheExitCode) {
 
         waitForProgress(loader, 100);
         EXPECT_TRUE(loader.isDone()) << "done while the routine has not returned";
-        EXPECT_EQ(QEL::loaderExitCode(), os::Thread::kStillRunning);
+        EXPECT_TRUE(loader.thread()->thread.running());
+        EXPECT_EQ(QEL::loaderExitCode(), result) << "a failed set-up must not read as still running";
 
         loader.release = true;
         loader.thread()->thread.join();
         EXPECT_NE(loader.workerId, std::this_thread::get_id());
         EXPECT_EQ(QEL::loaderExitCode(), result);
+        EXPECT_EQ(loader.thread()->thread.exitCode(), result);
         QEL::gEngineObjects.loaderScreen = nullptr;
     }
+}
+
+// A routine that sets 100 itself: the screen is not done while the exit code could still read
+// 259; it is done, with the result, once the routine has returned.
+TEST(LoaderThread, OneHundredWaitsForTheResultOfARoutineThatDoesNotFinish) {
+    StepLoader loader(-112, &StepLoader::workWithoutFinish);
+    ASSERT_TRUE(loader.start());
+    while (!loader.reported100.load()) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(loader.progress(), 99);
+    EXPECT_FALSE(loader.isDone());
+    EXPECT_EQ(loader.exitCode(), os::Thread::kStillRunning);
+
+    loader.release = true;
+    waitForProgress(loader, 100);
+    EXPECT_TRUE(loader.isDone());
+    EXPECT_EQ(loader.exitCode(), -112);
+}
+
+// The main thread polls as the game's draw tick does: whenever it first sees the screen done, the
+// exit code is the routine's result, never "still running" (many short set-ups, both endings).
+TEST(LoaderThread, TheExitCodeIsPublishedBeforeTheScreenIsDone) {
+    struct QuickLoader : QEL::JC_LOADER {
+        explicit QuickLoader(QEL::JS_LOADER_ROUTINE routine) : JC_LOADER(routine) {}
+        ~QuickLoader() override { stopThread(); }
+        void draw() override {}
+        void update() override {}
+    };
+    const QEL::JS_LOADER_ROUTINE routines[] = {
+        [](QEL::JC_LOADER* loader) -> std::int32_t {
+            loader->setProgress(10);
+            loader->setProgress(40);
+            return loader->finish(-112);
+        },
+        [](QEL::JC_LOADER* loader) -> std::int32_t {
+            loader->setProgress(10);
+            loader->setProgress(100);
+            return -112;
+        },
+    };
+    int wrongCodes = 0;
+    for (int round = 0; round < 300; ++round) {
+        QuickLoader loader(routines[round % 2]);
+        ASSERT_TRUE(loader.start());
+        while (!loader.isDone()) {
+            std::this_thread::yield();
+        }
+        wrongCodes += loader.exitCode() != -112 ? 1 : 0;
+    }
+    EXPECT_EQ(wrongCodes, 0) << "rounds whose exit code was not the result when the screen was done";
 }
 
 TEST(LoaderThread, StartsOnlyOnceAndOnlyWithARoutine) {
