@@ -13,9 +13,20 @@
 #include <thread>
 #include <vector>
 
+// The sanitizers' allocator keeps freed memory in quarantine; present only in such builds.
+extern "C" void __sanitizer_purge_allocator() __attribute__((weak));
+
 namespace test {
 
 namespace {
+
+// A fork copies the page tables of everything the process holds, quarantined memory included:
+// give that back first, or every round forks slower than the one before.
+void releaseFreedMemory() {
+    if (__sanitizer_purge_allocator != nullptr) {
+        __sanitizer_purge_allocator();
+    }
+}
 
 // The child's end: no exit handlers, no leak check, no test output of the parent's again.
 [[noreturn]] void endChild(int code) { ::_exit(code); }
@@ -34,6 +45,7 @@ void killWhileWriting(const KillSchedule& schedule, const std::function<void(std
             return;
         }
         const auto delay = std::chrono::microseconds(delays(random));
+        releaseFreedMemory();
         const pid_t child = ::fork();
         ASSERT_GE(child, 0) << "fork failed, errno " << errno;
         if (child == 0) {

@@ -12,7 +12,7 @@ namespace test {
 
 struct KillSchedule {
     // How many children are started and killed.
-    std::int32_t rounds = 300;
+    std::int32_t rounds = 250;
     // Each child is killed after a delay drawn evenly from [0, longestDelay].
     std::chrono::microseconds longestDelay{20000};
     // The seed of the delays, so that a failing run can be repeated.

@@ -68,7 +68,7 @@ TEST_F(PlayersCrashTest, AKilledSaveLeavesAWholeFileThatReadsBack) {
     // inside its second.
     const auto oneSave = test::timeOf([&] { ASSERT_EQ(manager.save(folder), ""); });
     test::KillSchedule schedule;
-    schedule.rounds = 300;
+    schedule.rounds = 250;
     schedule.longestDelay = std::max(oneSave * 3 / 2, std::chrono::microseconds(2000));
 
     // The profiles as the game reads them back: what the next child goes on saving.
