@@ -93,22 +93,6 @@ pugi::xml_node nextElement(pugi::xml_node node) {
     return node;
 }
 
-// The file's bytes; false when it cannot be opened or a read fails (a folder, no permission).
-bool readWholeFile(const std::string& path, std::string& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    char buffer[16384];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        bytes.append(buffer, count);
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return !failed;
-}
-
 }  // namespace
 
 const gcWallClock& systemWallClock() {
@@ -132,6 +116,12 @@ std::int32_t gcPlayerHealth::maximum() const { return owner_->item("life"); }
 bool gcPlayerHealth::spendLife() {
     if (lives_ <= 0) {
         return false;
+    }
+    if (lives_ >= maximum()) {
+        // Every life is here, so whatever the list still holds (a refill by the store, a lowered
+        // maximum, an older players file) belongs to no missing life. Left there, its time would
+        // give the life lost now straight back.
+        lossTimes_.clear();
     }
     --lives_;
     // The refill of this loss is counted from now, or queued one period after the newest loss
@@ -193,6 +183,18 @@ void gcPlayerHealth::countDown(double frameSeconds) {
     if (countdown_ <= 0.0) {
         refillOne();
     }
+}
+
+void gcPlayerHealth::clearLossTimes() { lossTimes_.clear(); }
+
+void gcPlayerHealth::refillAll() {
+    clearLossTimes();
+    // One step instead of one life at a time: the same end, also for a record read with a wild
+    // negative count.
+    if (lives_ < maximum()) {
+        lives_ = maximum();
+    }
+    update();
 }
 
 void gcPlayerHealth::loadXml(pugi::xml_node element) {
@@ -324,54 +326,12 @@ void gcPlayer::resetStatistic(const std::string& key) {
 
 // ---------------------------------------------------------------- players file
 
-bool loadPlayers(JCPlayerManager& manager, const std::string& saveFolder, const gcWallClock& clock,
-                 std::string* message) {
-    const std::string path = saveFolder + JCPlayerManager::fileName;
-    const auto finish = [&](bool loaded, const std::string& text) {
-        if (message != nullptr) {
-            *message = text;
-        }
-        if (JIPlayerManagerDelegate* delegate = manager.delegate()) {
-            delegate->onPlayersLoaded(&manager);
-        }
-        return loaded;
-    };
+namespace {
 
-    if (!os::exists(path)) {
-        manager.markPlayersRead();
-        return finish(false, "no " + path + ": no profiles saved yet");
-    }
-    std::string bytes;
-    if (!readWholeFile(path, bytes)) {
-        // The profiles are there but out of reach: saving now would replace them.
-        const std::string text = path + " cannot be read; profiles will not be saved in this run";
-        std::fprintf(stderr, "%s\n", text.c_str());
-        return finish(false, text);
-    }
-
-    pugi::xml_document document;
-    const pugi::xml_parse_result parsed = document.load_buffer(bytes.data(), bytes.size());
-    pugi::xml_node root = document.document_element();
-    if (!parsed || !root) {
-        const std::string reason =
-            parsed ? std::string("it holds no element") : std::string(parsed.description()) + " at byte " +
-                                                              std::to_string(parsed.offset);
-        // An earlier damaged file kept aside stays too.
-        std::string kept = path + ".corrupt";
-        for (int copy = 1; os::exists(kept) && copy < 1000; ++copy) {
-            kept = path + ".corrupt" + std::to_string(copy);
-        }
-        std::string text = path + " is damaged (" + reason + ")";
-        if (!os::exists(kept) && os::renameFile(path, kept)) {
-            manager.markPlayersRead();
-            text += "; it was kept as " + kept + " and the game starts without profiles";
-        } else {
-            text += " and cannot be moved aside; profiles will not be saved in this run";
-        }
-        std::fprintf(stderr, "%s\n", text.c_str());
-        return finish(false, text);
-    }
-
+// The profiles of a good players file: every "player" element becomes a profile, the first one
+// read is selected when the list was empty, then the delegate hears onPlayersLoaded and the
+// profile named by "current" is selected.
+void readProfiles(JCPlayerManager& manager, pugi::xml_node root, const gcWallClock& clock) {
     const std::wstring currentName = QEL::utf8ToWide(root.attribute("current").value());
     for (pugi::xml_node element = firstElement(root); element; element = nextElement(element)) {
         auto player = std::make_unique<gcPlayer>(clock);
@@ -387,13 +347,83 @@ bool loadPlayers(JCPlayerManager& manager, const std::string& saveFolder, const 
             manager.selectPlayer(added);
         }
     }
-    document.reset();
     manager.markPlayersRead();
-    finish(true, std::string());
+    if (JIPlayerManagerDelegate* delegate = manager.delegate()) {
+        delegate->onPlayersLoaded(&manager);
+    }
     if (!currentName.empty()) {
         manager.selectByName(currentName);
     }
-    return true;
+}
+
+}  // namespace
+
+bool loadPlayers(JCPlayerManager& manager, const std::string& saveFolder, const gcWallClock& clock,
+                 std::string* message) {
+    const std::string path = saveFolder + JCPlayerManager::fileName;
+    const std::string backupPath = saveFolder + JCPlayerManager::backupFileName;
+    const auto setMessage = [&](const std::string& text) {
+        if (message != nullptr) {
+            *message = text;
+        }
+    };
+    // No profiles: the list stays as it was and the delegate still hears the end of reading.
+    const auto none = [&](const std::string& text) {
+        setMessage(text);
+        if (JIPlayerManagerDelegate* delegate = manager.delegate()) {
+            delegate->onPlayersLoaded(&manager);
+        }
+        return false;
+    };
+
+    JCPlayersFile file;
+    inspectPlayersFile(path, file);
+    if (file.state == JCPlayersFileState::good) {
+        readProfiles(manager, file.document.document_element(), clock);
+        setMessage(std::string());
+        return true;
+    }
+    if (file.state == JCPlayersFileState::unreadable) {
+        // The profiles are there but out of reach: saving now would replace them.
+        const std::string text = "The player profiles in " + path +
+                                 " cannot be read. They are left as they are, and nothing of this run will be "
+                                 "saved. Check that the game may read the file, then start it again.";
+        manager.tellPlayer(text);
+        return none(text);
+    }
+
+    std::string text;
+    if (file.state == JCPlayersFileState::missing) {
+        text = path + " does not exist";
+    } else {
+        const std::string kept = movePlayersFileAside(path, file.state);
+        if (kept.empty()) {
+            text = file.reason + " and cannot be moved aside, so it is left as it is and nothing of this run "
+                                 "will be saved";
+            manager.tellPlayer(text + ".");
+            return none(text);
+        }
+        text = file.reason + "; it was kept as " + kept;
+    }
+
+    // The last good copy, kept by the save before the last one.
+    JCPlayersFile backup;
+    inspectPlayersFile(backupPath, backup);
+    if (backup.state == JCPlayersFileState::good) {
+        text += ", so the profiles were read from the last good copy " + backupPath +
+                " (the progress of the last save may be missing)";
+        manager.tellPlayer(text + ".");
+        readProfiles(manager, backup.document.document_element(), clock);
+        setMessage(text);
+        return true;
+    }
+    manager.markPlayersRead();
+    if (file.state == JCPlayersFileState::missing) {
+        return none("no " + path + ": no profiles saved yet");
+    }
+    text += ", and the game starts without profiles";
+    manager.tellPlayer(text + ".");
+    return none(text);
 }
 
 gcPlayer* createPlayer(JCPlayerManager& manager, const gcPlayer& templatePlayer, const std::wstring& name) {

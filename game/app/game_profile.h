@@ -13,7 +13,9 @@
 // Lives: each lost life is one loss time, the moment from which its refill is counted; a life
 // comes back one refill period after its loss time, the oldest first, up to the profile's item
 // "life". Losses in quick succession queue one period apart. Because the times are wall-clock
-// values, lives also come back while the game is not running.
+// values, lives also come back while the game is not running. A full record has no life waiting:
+// loss times still listed when a life is lost at the maximum are forgotten, so that the new loss
+// waits its whole period.
 
 #include "game/app/profiles.h"
 #include "game/play/gameplay_links.h"
@@ -54,6 +56,11 @@ public:
     // The per-frame countdown: while refilling, the countdown loses the frame time and a life
     // comes back when it runs out.
     void countDown(double frameSeconds);
+    // Forgets every loss time: no lost life comes back by time any more.
+    void clearLossTimes();
+    // The store's life refill: every lost life comes back at once (the loss times are forgotten,
+    // then lives are refilled one at a time up to the maximum).
+    void refillAll();
 
     // The profile's item "life"; 0 without it.
     std::int32_t maximum() const;
@@ -126,11 +133,13 @@ private:
 // Reads players.xml of the save folder into the manager. Every "player" element becomes a
 // gcPlayer whose lives are brought up to date with the wall clock; a name already in the list is
 // skipped, and the first profile read becomes current when the list was empty. Then the delegate
-// hears onPlayersLoaded and the profile named by "current" is selected. Returns false when there
-// is no file or it cannot be read; `message` (when given) then says why. A file that does not
-// parse is moved aside to players.xml.corrupt (or .corrupt1, .corrupt2 ... when that is taken),
-// so that the next save cannot overwrite it; when it cannot be moved, or the file exists but
-// cannot be read, the manager is not marked as read and refuses to save.
+// hears onPlayersLoaded and the profile named by "current" is selected. Returns whether profiles
+// were read; `message` (when given) says what was wrong with the file, empty when nothing was.
+// A file that is damaged, no players file or of a newer format is moved aside (see
+// movePlayersFileAside) so that the next save cannot overwrite it. When players.xml is missing
+// or was moved aside, the last good copy players.xml.bak is read in its place. When the file
+// cannot be read or moved aside, the manager is not marked as read and refuses to save. Anything
+// but a first start without a file is told to the player (JCPlayerManager::tellPlayer).
 bool loadPlayers(JCPlayerManager& manager, const std::string& saveFolder, const gcWallClock& clock,
                  std::string* message = nullptr);
 

@@ -100,9 +100,6 @@ void JCLevel::unload() {
 
 JCPack::JCPack() { setDefaults(); }
 
-JCPack::JCPack(const JCPack& other)
-    : JCPagesItem(other), group(other.group), currentLevel(other.currentLevel), levels(other.levels) {}
-
 void JCPack::setDefaults() {
     properties.setName("empty");
     properties.setBool("is_open", false);
@@ -113,8 +110,10 @@ void JCPack::setDefaults() {
     properties.setUnsigned("number", 0);
 }
 
-bool JCPack::load(const std::string& folder, const JCStringTable* strings, std::int32_t packGroup,
+bool JCPack::load(const std::string& packFolder, const JCStringTable* strings, std::int32_t packGroup,
                   const std::string& packFile) {
+    // The folder names the pack's groups and its levels; the card may give the pack another name.
+    folder = packFolder;
     group = packGroup;
     loadGroup(folder);
     loadGroup(folder + "/main");
@@ -149,8 +148,9 @@ void JCPack::unload() {
     for (JCPagesItem* item : levels.items) {
         item->unload();
     }
-    const JCProperty* name = properties.find("name");
-    const std::string folder = name != nullptr ? name->text() : std::string();
+    if (folder.empty()) {
+        return;  // never loaded: no groups of its own (and the empty name is the main repository)
+    }
     unloadGroup(folder + "/main");
     unloadGroup(folder + "/image");
     unloadGroup(folder);

@@ -50,10 +50,8 @@ class JCPack : public JCPagesItem {
 public:
     // Group 0, no current level, no levels, the defaults.
     JCPack();
-    // Copies the card part (the property map deeply, the tree pointer shared), the group, the
-    // current level, and the level grid (whose items are then shared): copy only packs that have
-    // not been loaded yet.
-    JCPack(const JCPack& other);
+    // A pack owns its levels and its card's widget tree: it is never copied.
+    JCPack(const JCPack&) = delete;
     JCPack& operator=(const JCPack&) = delete;
     // The level grid goes first, deleting the levels.
     ~JCPack() override = default;
@@ -62,8 +60,8 @@ public:
     // folder's files in listing order. A missing or malformed card or pages.xml is fatal. True.
     bool load(const std::string& folder, const JCStringTable* strings, std::int32_t group,
               const std::string& packFile);
-    // Unloads every level's tutorial group, then the groups "<name>/main", "<name>/image" and
-    // "<name>".
+    // Unloads every level's tutorial group, then the groups "<folder>/main", "<folder>/image" and
+    // "<folder>" of a loaded pack (by the folder, whatever "name" the card gave the pack).
     void unload() override;
 
     // A key with a "." is "<level name>.<key>": the key of that level (the default level when no
@@ -90,6 +88,7 @@ public:
     JCLevel* levelAt(std::size_t index) const;
     std::size_t levelCount() const { return levels.items.size(); }
 
+    std::string folder;                 // the pack's folder; empty until loaded
     std::int32_t group = 0;             // 0 normal, 1 tutorial
     JCLevel* currentLevel = nullptr;    // not owned; the level last selected
     JCPages levels;                     // its items are the levels

@@ -68,7 +68,7 @@ bool JCPackList::load(const JCStringTable* strings, const std::string& packFile)
         pack.load(folder, strings, key, packFile);
         pack.properties.setUnsigned("number", static_cast<std::uint32_t>(packs.size()));
         const JCProperty* lock = pack.properties.find("is_lock");
-        cardLocks_[nameOf(pack)] = lock != nullptr ? lock->text() : std::string("0");
+        cardLocks_[pack.folder] = lock != nullptr ? lock->text() : std::string("0");
     }
     loaded_ = true;
     return true;
@@ -120,11 +120,26 @@ JCPack* JCPackList::getPack(const std::string& name, std::int32_t groupKey) {
     return nullptr;
 }
 
+JCPack* JCPackList::findFolder(const std::string& folder, std::int32_t groupKey) {
+    const auto found = groups_.find(groupKey);
+    if (found == groups_.end()) {
+        return nullptr;
+    }
+    for (JCPack& pack : found->second) {
+        if (pack.folder == folder) {
+            return &pack;
+        }
+    }
+    return nullptr;
+}
+
 bool JCPackList::selectLevel(const std::string& levelId) {
-    const std::string packName = levelId.substr(0, levelId.find('.'));
-    JCPack* pack = findPack(packName, kNormalGroup);
+    // A level id begins with its pack's folder, which is the pack's name unless its card gave
+    // it another one.
+    const std::string folder = levelId.substr(0, levelId.find('.'));
+    JCPack* pack = findFolder(folder, kNormalGroup);
     if (pack == nullptr) {
-        pack = findPack(packName, kTutorialGroup);
+        pack = findFolder(folder, kTutorialGroup);
     }
     if (pack == nullptr) {
         return false;
@@ -136,9 +151,8 @@ bool JCPackList::selectLevel(const std::string& levelId) {
 
 std::int32_t JCPackList::positionOf(const JCPack& pack) const {
     const Packs& packs = group(pack.group);
-    const std::string& name = nameOf(pack);
     for (std::size_t i = 0; i < packs.size(); ++i) {
-        if (nameOf(packs[i]) == name) {
+        if (&packs[i] == &pack) {
             return static_cast<std::int32_t>(i);
         }
     }
@@ -195,7 +209,7 @@ void JCPackList::applyProgress(const JCPlayer* player) {
                 }
             } else {
                 // Not saved: the lock the pack's card gives, not the one another profile left.
-                const auto card = cardLocks_.find(packName);
+                const auto card = cardLocks_.find(pack.folder);
                 pack.properties.setString("is_lock", card != cardLocks_.end() ? card->second : "0");
             }
 

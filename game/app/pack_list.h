@@ -55,18 +55,19 @@ public:
     // The same search; an absent group is created empty on the way.
     JCPack* getPack(const std::string& name, std::int32_t groupKey);
 
-    // Selects a level by its id "<pack name>.<level stem>": the pack is looked for among the normal
-    // packs, then the tutorial packs; it becomes the current pack and the level (found by the whole
-    // id, the default level when the pack has none of that name) its current level. False, and
-    // nothing changes, when no pack has that name.
+    // Selects a level by its id "<pack folder>.<level stem>": the pack is looked for among the
+    // normal packs, then the tutorial packs, by its folder (a pack's card may give it another
+    // "name"); it becomes the current pack and the level (found by the whole id, the default level
+    // when the pack has none of that name) its current level. False, and nothing changes, when no
+    // pack has that folder.
     bool selectLevel(const std::string& levelId);
     // The pack of the last selected level; null before the first selection.
     JCPack* currentPack() const { return currentPack_; }
 
     // The pack after the current one in its group; the default pack when the current pack is not
-    // found there or is the last one.
+    // in that group or is the last one.
     JCPack* nextPack();
-    // Whether the current pack is found in its group before the last position.
+    // Whether the current pack is in its group before the last position.
     bool hasNextPack() const;
 
     // Over the normal packs only: their stars, and their levels with three stars.
@@ -83,13 +84,15 @@ public:
     void storeProgress(JCPlayer* player) const;
 
 private:
-    // Where the pack with that name sits in the group; -1 when it is not there.
+    // Where the pack sits in its group; -1 when it is not there.
     std::int32_t positionOf(const JCPack& pack) const;
+    // The pack of the group loaded from that folder; null when none was.
+    JCPack* findFolder(const std::string& folder, std::int32_t groupKey);
 
     bool loaded_ = false;
     JCPack* currentPack_ = nullptr;
     std::map<std::int32_t, Packs> groups_;
-    // The "is_lock" text of every pack's card as loaded, by pack name.
+    // The "is_lock" text of every pack's card as loaded, by pack folder.
     std::map<std::string, std::string> cardLocks_;
 };
 

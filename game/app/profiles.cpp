@@ -2,6 +2,7 @@
 
 #include "engine/core/text.h"
 #include "engine/os/files.h"
+#include "engine/os/message_box.h"
 
 #include <algorithm>
 #include <charconv>
@@ -399,25 +400,59 @@ void JCPlayerManager::buildDocument(pugi::xml_document& document) const {
     document.reset();
     pugi::xml_node root = document.append_child("Players");
     root.append_attribute("current").set_value(current_ != nullptr ? current_->nameUtf8().c_str() : "");
+    root.append_attribute("version").set_value(playersFileInteger(formatVersion).c_str());
     for (const auto& player : players_) {
         player->saveXml(root.append_child("player"));
     }
 }
 
 std::string JCPlayerManager::save(const std::string& saveFolder) const {
+    const std::string path = saveFolder + fileName;
     std::string problem;
     if (!playersRead_) {
         problem = "the saved profiles were never read, so they are left as they are";
     } else if (!saveFolder.empty() && !os::isFolder(saveFolder) && !os::makeFolders(saveFolder)) {
         problem = "the save folder " + saveFolder + " cannot be created";
     } else {
-        pugi::xml_document document;
-        buildDocument(document);
-        std::ostringstream text;
-        document.save(text, "\t", pugi::format_default, pugi::encoding_utf8);
-        std::string error;
-        if (!os::writeFileReplacing(saveFolder + fileName, text.str(), &error)) {
-            problem = error;
+        // What the save is about to replace: only a good players file may be replaced, and it
+        // stays as the last good copy.
+        JCPlayersFile existing;
+        inspectPlayersFile(path, existing);
+        switch (existing.state) {
+        case JCPlayersFileState::missing:
+            break;
+        case JCPlayersFileState::unreadable:
+            problem = existing.reason + ", so it is left as it is";
+            break;
+        case JCPlayersFileState::damaged:
+        case JCPlayersFileState::foreign:
+        case JCPlayersFileState::newer: {
+            const std::string kept = movePlayersFileAside(path, existing.state);
+            if (kept.empty()) {
+                problem = existing.reason + " and cannot be moved aside";
+            } else {
+                std::fprintf(stderr, "%s; it was kept as %s\n", existing.reason.c_str(), kept.c_str());
+            }
+            break;
+        }
+        case JCPlayersFileState::good: {
+            std::string error;
+            if (!os::writeFileReplacing(saveFolder + backupFileName, existing.bytes, &error)) {
+                // The new file is still written: it is as good as the copy that could not be kept.
+                std::fprintf(stderr, "%s was not kept: %s\n", backupFileName, error.c_str());
+            }
+            break;
+        }
+        }
+        if (problem.empty()) {
+            pugi::xml_document document;
+            buildDocument(document);
+            std::ostringstream text;
+            document.save(text, "\t", pugi::format_default, pugi::encoding_utf8);
+            std::string error;
+            if (!os::writeFileReplacing(path, text.str(), &error)) {
+                problem = error;
+            }
         }
     }
     if (problem.empty()) {
@@ -426,4 +461,103 @@ std::string JCPlayerManager::save(const std::string& saveFolder) const {
     const std::string message = std::string(fileName) + " was not saved: " + problem;
     std::fprintf(stderr, "%s\n", message.c_str());
     return message;
+}
+
+void JCPlayerManager::tellPlayer(const std::string& text) {
+    if (playerTold_) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return;
+    }
+    playerTold_ = true;
+    if (notice_) {
+        notice_(text);
+    } else {
+        os::showMessageBox("Player profiles", text, nullptr, os::MessageBoxIcon::warning);
+    }
+}
+
+// ---------------------------------------------------------------- the file on disk
+
+namespace {
+
+// The file's bytes; false when it cannot be opened or a read fails (a folder, no permission).
+bool readWholeFile(const std::string& path, std::string& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    char buffer[16384];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        bytes.append(buffer, count);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed;
+}
+
+// The whole text as a number; false when it is not one.
+bool wholeNumber(const char* text, std::int64_t& value) {
+    const char* end = text + std::strlen(text);
+    const auto result = std::from_chars(text, end, value);
+    return result.ec == std::errc() && result.ptr == end && result.ptr != text;
+}
+
+}  // namespace
+
+void inspectPlayersFile(const std::string& path, JCPlayersFile& file) {
+    file.bytes.clear();
+    file.reason.clear();
+    file.document.reset();
+    if (!os::exists(path)) {
+        file.state = JCPlayersFileState::missing;
+        file.reason = path + " does not exist";
+        return;
+    }
+    if (!readWholeFile(path, file.bytes)) {
+        file.state = JCPlayersFileState::unreadable;
+        file.reason = path + " cannot be read";
+        return;
+    }
+    const pugi::xml_parse_result parsed = file.document.load_buffer(file.bytes.data(), file.bytes.size());
+    const pugi::xml_node root = file.document.document_element();
+    if (!parsed || !root) {
+        file.state = JCPlayersFileState::damaged;
+        file.reason = path + " is damaged (" +
+                      (parsed ? std::string("it holds no element")
+                              : std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset)) +
+                      ")";
+        return;
+    }
+    if (std::strcmp(root.name(), "Players") != 0) {
+        file.state = JCPlayersFileState::foreign;
+        file.reason = path + " is no players file (its root element is \"" + root.name() + "\")";
+        return;
+    }
+    std::int64_t version = 1;  // files from before the attribute
+    const pugi::xml_attribute versionAttribute = root.attribute("version");
+    if (versionAttribute && (!wholeNumber(versionAttribute.value(), version) || version < 1)) {
+        file.state = JCPlayersFileState::foreign;
+        file.reason = path + " has an unknown format version \"" + versionAttribute.value() + "\"";
+        return;
+    }
+    if (version > JCPlayerManager::formatVersion) {
+        file.state = JCPlayersFileState::newer;
+        file.reason = path + " was written by a newer version of the game (format " + playersFileInteger(version) + ")";
+        return;
+    }
+    file.state = JCPlayersFileState::good;
+}
+
+std::string movePlayersFileAside(const std::string& path, JCPlayersFileState state) {
+    const std::string base = path + (state == JCPlayersFileState::newer ? ".newer" : ".corrupt");
+    // An earlier file kept aside stays too.
+    std::string kept = base;
+    for (int copy = 1; os::exists(kept) && copy < 1000; ++copy) {
+        kept = base + std::to_string(copy);
+    }
+    if (os::exists(kept) || !os::renameFile(path, kept)) {
+        return std::string();
+    }
+    return kept;
 }

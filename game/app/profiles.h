@@ -5,7 +5,7 @@
 // delegate when that changes and writes every profile into players.xml in the save folder.
 //
 // players.xml:
-//   <Players current="name of the current profile, or empty">
+//   <Players current="name of the current profile, or empty" version="format version">
 //     <player name="..." sound_volume="%g" music_volume="%g" passed_tutorial="true|false"
 //             game_cursor="true|false" ...>
 //       <playeritems><item name="..." count="%d"/>...</playeritems>
@@ -15,12 +15,19 @@
 //     </player>
 //   </Players>
 // Flags read as true when their first character is 1, T, t, Y or y; absent numbers read as 0.
+// A file without "version" is of format 1. Readers that predate the attribute ignore it.
+//
+// Every save first keeps the file it replaces, when that is a good players file, as
+// players.xml.bak: the last good copy, read when players.xml is missing or damaged. A file
+// that is damaged, not a players file or of a newer format is never overwritten: it is moved
+// aside (players.xml.corrupt, players.xml.newer; a number follows when the name is taken).
 
 #include "engine/core/property_map.h"
 
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <map>
 #include <memory>
@@ -141,8 +148,13 @@ public:
 
 class JCPlayerManager {
 public:
-    // The file name of the players file inside the save folder.
+    // The file name of the players file inside the save folder, and of its last good copy.
     static constexpr const char* fileName = "players.xml";
+    static constexpr const char* backupFileName = "players.xml.bak";
+    // The format this program writes and the newest it reads.
+    static constexpr std::int32_t formatVersion = 1;
+    // Tells the player something about the players file they need to know.
+    using Notice = std::function<void(const std::string& text)>;
 
     JCPlayerManager() = default;
     JCPlayerManager(const JCPlayerManager&) = delete;
@@ -176,7 +188,9 @@ public:
     void clear();
 
     // Writes players.xml into the save folder (created with its parents when missing). The file
-    // is replaced as a whole: a failed save leaves the previous file as it was. Nothing is
+    // is replaced as a whole: a failed save leaves the previous file as it was. A good file about
+    // to be replaced becomes players.xml.bak first; a damaged, foreign or newer one is moved aside
+    // instead, and one that cannot be read is left alone and nothing is saved. Nothing is
     // written before the saved profiles have been read (see markPlayersRead), so that a run that
     // never read them cannot replace them with an empty list. Returns an empty text on success,
     // else what went wrong.
@@ -188,12 +202,43 @@ public:
     void markPlayersRead() { playersRead_ = true; }
     bool playersRead() const { return playersRead_; }
 
+    // How the player is told (by default the engine's message box, which never blocks a headless
+    // run). Only the first text of a run reaches the player; later ones go to stderr.
+    void setNotice(Notice notice) { notice_ = std::move(notice); }
+    void tellPlayer(const std::string& text);
+
 private:
     JCPlayer* current_ = nullptr;
     std::vector<std::unique_ptr<JCPlayer>> players_;
     JIPlayerManagerDelegate* delegate_ = nullptr;
     bool playersRead_ = false;
+    Notice notice_;
+    bool playerTold_ = false;
 };
+
+// What a players file on disk holds.
+enum class JCPlayersFileState {
+    missing,     // nothing at the path
+    unreadable,  // something is there but cannot be read (no permission, a folder)
+    damaged,     // not well-formed XML, or no element
+    foreign,     // XML, but not a players file of a format this program knows
+    newer,       // a players file of a newer format
+    good,
+};
+
+struct JCPlayersFile {
+    JCPlayersFileState state = JCPlayersFileState::missing;
+    std::string reason;            // why it is not good, for messages
+    std::string bytes;             // the bytes read
+    pugi::xml_document document;   // the parsed file; its root is "Players" when good
+};
+
+// Reads the players file at the path and says what it holds.
+void inspectPlayersFile(const std::string& path, JCPlayersFile& file);
+// Moves a players file that must not be overwritten aside: to path + ".newer" for a newer
+// format, else path + ".corrupt", with 1, 2 ... appended while the name is taken. The new path,
+// or an empty text when it could not be moved.
+std::string movePlayersFileAside(const std::string& path, JCPlayersFileState state);
 
 // Numbers of the players file, in the classic "C" notation whatever the process locale.
 std::string playersFileNumber(double value);     // printf "%g"

@@ -134,6 +134,60 @@ TEST_F(LivesTest, ALossAfterAnOverdueRefillCountsFromNow) {
     EXPECT_EQ(health().countdown(), 600.0);
 }
 
+TEST_F(LivesTest, ALifeLostAtFullLivesWaitsItsWholePeriodWhateverTheListStillHolds) {
+    // Loss times left in the list while every life is there: the life of that loss came back
+    // some other way (the store, a lowered maximum, an older players file).
+    struct Case {
+        const char* what;
+        std::int64_t staleAge;  // seconds between the stale loss time and the new loss
+    };
+    for (const Case c : {Case{"long run out", 2 * 3600}, Case{"still running", 10}}) {
+        SCOPED_TRACE(c.what);
+        clock.now = tenOClock;
+        health().clearLossTimes();
+        health().setLives(5);
+        ASSERT_TRUE(health().spendLife());
+        health().setLives(5);
+        ASSERT_EQ(health().lossTimes().size(), 1u);
+
+        clock.now = tenOClock + c.staleAge;
+        ASSERT_TRUE(health().spendLife());
+        EXPECT_EQ(health().lives(), 4);
+        EXPECT_EQ(health().lossTimes(), (std::deque<std::int64_t>{clock.now}));
+        EXPECT_TRUE(health().refilling());
+        EXPECT_EQ(health().countdown(), 600.0);
+        clock.now += 599;
+        EXPECT_TRUE(health().update());
+        EXPECT_EQ(health().lives(), 4);
+    }
+}
+
+TEST_F(LivesTest, TheStoresLifeRefillReturnsEveryLostLifeAndForgetsTheLosses) {
+    for (int i = 0; i < 3; ++i) {
+        health().spendLife();
+    }
+    clock.now += 30;
+    health().refillAll();
+    EXPECT_EQ(health().lives(), 5);
+    EXPECT_TRUE(health().lossTimes().empty());
+    EXPECT_FALSE(health().refilling());
+    EXPECT_EQ(health().countdown(), 0.0);
+    // The next loss is counted from its own moment, not queued behind the forgotten ones.
+    clock.now += 10;
+    health().spendLife();
+    EXPECT_EQ(health().lossTimes(), (std::deque<std::int64_t>{clock.now}));
+
+    // With every life there the refill changes no count; a wild count read from a file is
+    // refilled in one step.
+    health().setLives(5);
+    health().refillAll();
+    EXPECT_EQ(health().lives(), 5);
+    health().setLives(-2147483647 - 1);
+    health().refillAll();
+    EXPECT_EQ(health().lives(), 5);
+    EXPECT_FALSE(health().refilling());
+}
+
 TEST_F(LivesTest, ACopyKeepsTheLivesRecordAndOwnsIt) {
     health().spendLife();
     health().spendLife();

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -258,19 +259,8 @@ TEST(PackQueries, AnEmptyPackAnswersWithoutLevels) {
     EXPECT_EQ(defaultPack().properties.find("number")->unsignedValue(), 0u);
 }
 
-TEST(PackQueries, ACopyOfAFreshPackKeepsItsSettings) {
-    JCPack pack;
-    pack.group = 1;
-    pack.properties.setName("tutorial9");
-    pack.levels.columns = 4;
-    JCPack copy(pack);
-    EXPECT_EQ(copy.group, 1);
-    EXPECT_EQ(text(&copy, "name"), "tutorial9");
-    EXPECT_EQ(copy.levels.columns, 4);
-    EXPECT_EQ(copy.levels.slideEffect.target, &copy.levels.transform);
-    copy.properties.setName("other");
-    EXPECT_EQ(text(&pack, "name"), "tutorial9");  // the maps are separate
-}
+// A pack owns its levels and its card's tree: a copy would delete them a second time.
+static_assert(!std::is_copy_constructible_v<JCPack> && !std::is_copy_assignable_v<JCPack>);
 
 // The shipped packs, loaded from the built Resources folder through the real repository.
 TEST(ShippedPacks, LoadWithTheirLevelsAndAnswerTheStarQueries) {

@@ -207,11 +207,40 @@ TEST_F(PackListTest, LookUpsSelectionAndTheNextPack) {
     EXPECT_FALSE(list_.selectLevel(""));
     EXPECT_EQ(list_.currentPack(), &pack("pack2"));
 
-    // A current pack whose name is not found in its group has no next pack.
+    // A current pack that is not in its group has no next pack.
     pack("pack2").group = 1;
     EXPECT_FALSE(list_.hasNextPack());
     EXPECT_EQ(list_.nextPack(), &defaultPack());
     pack("pack2").group = 0;
+}
+
+TEST_F(PackListTest, APackWhoseCardGivesItAnotherNameIsStillSelectedAndUnloadedByItsFolder) {
+    makePack("pack3", {"x.xml", "y.xml"}, R"(<param key="name" value="Ocean"/>)");
+    ASSERT_TRUE(list_.load(nullptr, "pack.xml"));
+    JCPack* ocean = list_.findPack("Ocean", 0);
+    ASSERT_NE(ocean, nullptr);
+    EXPECT_EQ(ocean->folder, "pack3");
+    EXPECT_EQ(text(*ocean->levelAt(0), "name"), "pack3.x");
+
+    // Levels are started by their ids, which begin with the folder.
+    ASSERT_TRUE(list_.selectLevel("pack3.y"));
+    EXPECT_EQ(list_.currentPack(), ocean);
+    EXPECT_EQ(ocean->currentLevel, ocean->levelAt(1));
+    EXPECT_EQ(list_.nextPack(), &pack("packs_extra"));
+
+    // Its lock before any saved progress is its card's, found by the folder.
+    JCPlayer fresh;
+    ocean->properties.setBool("is_lock", true);
+    list_.applyProgress(&fresh);
+    EXPECT_FALSE(flag(*ocean, "is_lock"));
+
+    EXPECT_NE(scope_.repository.findGroup("pack3"), nullptr);
+    EXPECT_NE(scope_.repository.findGroup("pack3/main"), nullptr);
+    scope_.repository.collect();
+    ASSERT_TRUE(list_.unload());
+    for (const char* group : {"pack3", "pack3/main", "pack3/image"}) {
+        EXPECT_EQ(scope_.repository.findGroup(group), nullptr) << group;
+    }
 }
 
 TEST_F(PackListTest, StarTotalsCountNormalPacksOnly) {

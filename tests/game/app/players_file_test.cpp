@@ -94,7 +94,7 @@ TEST_F(PlayersFileTest, TheFileHoldsEveryProfileInItsExactForm) {
     // No "levels" or "packs" without progress, "playeritems" always; numbers in C notation.
     EXPECT_EQ(contents(playersPath()),
               "<?xml version=\"1.0\"?>\n"
-              "<Players current=\"Ann\">\n"
+              "<Players current=\"Ann\" version=\"1\">\n"
               "\t<player name=\"Ann\" sound_volume=\"0.8\" music_volume=\"50\" passed_tutorial=\"false\" "
               "game_cursor=\"true\" inapp_bought=\"false\">\n"
               "\t\t<playeritems>\n"
@@ -320,10 +320,13 @@ TEST_F(PlayersFileTest, DamagedFilesStartWithoutProfilesAndAreKeptAside) {
         std::string message;
         JCPlayerManager fresh;
         fresh.setDelegate(&delegate);
+        notices.clear();
+        fresh.setNotice(recordNotice());
         EXPECT_FALSE(loadPlayers(fresh, folder, clock, &message));
         EXPECT_TRUE(fresh.empty());
         EXPECT_EQ(delegate.calls, (std::vector<std::string>{"loaded"}));
         EXPECT_NE(message.find("damaged"), std::string::npos) << message;
+        EXPECT_EQ(notices, std::vector<std::string>{message + "."});
         EXPECT_EQ(contents(playersPath() + ".corrupt"), text);
 
         // The next save writes a fresh file and leaves the damaged one where it was put.
@@ -410,15 +413,164 @@ TEST_F(PlayersFileTest, NothingIsWrittenBeforeTheProfilesWereRead) {
     const std::string message = manager.save(folder);
     EXPECT_NE(message, "");
     EXPECT_EQ(contents(playersPath()), saved);
+    EXPECT_TRUE(notices.empty());
+}
 
-    // A file that exists but cannot be read is no first start either.
-    std::filesystem::remove(playersPath());
+// The tests run as root, whom no permission keeps from reading: a folder in the file's place is
+// what cannot be read here.
+TEST_F(PlayersFileTest, AnUnreadableFileIsLeftAloneAndThePlayerIsToldOnce) {
     std::filesystem::create_directories(playersPath());
-    JCPlayerManager blocked;
+    std::ofstream(playersPath() + "/inside") << "x";
+    writeBackup("<Players current=\"A\"><player name=\"A\"/></Players>");
+
     std::string why;
-    EXPECT_FALSE(loadPlayers(blocked, folder, clock, &why));
-    EXPECT_FALSE(blocked.playersRead());
+    EXPECT_FALSE(load(&why));
+    EXPECT_FALSE(manager.playersRead());
+    EXPECT_TRUE(manager.empty());
+    EXPECT_EQ(delegate.calls, std::vector<std::string>{"loaded"});
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], why);
+    EXPECT_NE(why.find("cannot be read"), std::string::npos) << why;
+    EXPECT_NE(why.find("nothing of this run will be saved"), std::string::npos) << why;
+
+    // Every save of the run is refused without telling the player again; the file stays.
+    createPlayer(manager, gcPlayer(clock), L"New");
+    for (int save = 0; save < 3; ++save) {
+        EXPECT_NE(manager.save(folder), "");
+    }
+    EXPECT_FALSE(load());
+    EXPECT_EQ(notices.size(), 1u);
+    EXPECT_EQ(contents(playersPath() + "/inside"), "x");
+
+    // Even a manager that counts as read never replaces what it cannot see.
+    JCPlayerManager read;
+    read.markPlayersRead();
+    createPlayer(read, gcPlayer(clock), L"Other");
+    EXPECT_NE(read.save(folder).find("cannot be read"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_directory(playersPath()));
+}
+
+TEST_F(PlayersFileTest, FilesOfAnotherKindOrANewerFormatAreKeptAsideAndNeverOverwritten) {
+    struct Case {
+        std::string text;
+        const char* keptAs;  // empty: the file is read
+        const char* why;
+    };
+    const Case cases[] = {
+        {"<Settings current=\"A\"><player name=\"A\"/></Settings>", ".corrupt", "no players file"},
+        {"<players><player name=\"A\"/></players>", ".corrupt", "no players file"},
+        {"<Players version=\"2\" current=\"A\"><player name=\"A\"/></Players>", ".newer", "newer version"},
+        {"<Players version=\"1x\"><player name=\"A\"/></Players>", ".corrupt", "unknown format version"},
+        {"<Players version=\"0\"><player name=\"A\"/></Players>", ".corrupt", "unknown format version"},
+        {"<Players version=\"1\" current=\"A\"><player name=\"A\"/></Players>", "", ""},
+        {"<Players current=\"A\"><player name=\"A\"/></Players>", "", ""},  // from before the version
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root);
+        writePlayers(c.text);
+        JCPlayerManager fresh;
+        notices.clear();
+        fresh.setNotice(recordNotice());
+        std::string message;
+        const bool read = loadPlayers(fresh, folder, clock, &message);
+        if (*c.keptAs == '\0') {
+            EXPECT_TRUE(read);
+            EXPECT_EQ(fresh.playerNames(), std::vector<std::wstring>{L"A"});
+            EXPECT_EQ(message, "");
+            EXPECT_TRUE(notices.empty());
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_TRUE(fresh.empty());  // no nameless profile made from whatever the root held
+        EXPECT_NE(message.find(c.why), std::string::npos) << message;
+        EXPECT_EQ(notices.size(), 1u);
+        EXPECT_EQ(contents(playersPath() + c.keptAs), c.text);
+        createPlayer(fresh, gcPlayer(clock), L"New");
+        ASSERT_EQ(fresh.save(folder), "");
+        EXPECT_EQ(contents(playersPath() + c.keptAs), c.text);
+        EXPECT_NE(contents(playersPath()).find("<Players current=\"New\" version=\"1\">"), std::string::npos);
+    }
+
+    // One put in its place while the game runs is not overwritten by the next save either.
+    const std::string newer = "<Players version=\"7\"><player name=\"B\"/></Players>";
+    writePlayers(newer);
+    JCPlayerManager running;
+    running.markPlayersRead();
+    createPlayer(running, gcPlayer(clock), L"Running");
+    ASSERT_EQ(running.save(folder), "");
+    EXPECT_EQ(contents(playersPath() + ".newer"), newer);
+    EXPECT_FALSE(std::filesystem::exists(playersPath() + ".bak"));  // it was no good copy
+}
+
+TEST_F(PlayersFileTest, TheLastGoodFileIsKeptAndReadWhenThePlayersFileIsDamagedOrGone) {
+    manager.markPlayersRead();
+    createPlayer(manager, gcPlayer(clock), L"Ann");
+    ASSERT_EQ(manager.save(folder), "");
+    EXPECT_FALSE(std::filesystem::exists(playersPath() + ".bak"));  // nothing to keep yet
+    const std::string first = contents(playersPath());
+    createPlayer(manager, gcPlayer(clock), L"Bob");
+    ASSERT_EQ(manager.save(folder), "");
+    const std::string second = contents(playersPath());
+    EXPECT_EQ(contents(playersPath() + ".bak"), first);
+
+    struct Case {
+        const char* what;
+        bool removed;           // players.xml is gone instead of damaged
+        std::string damage;
+    };
+    const Case cases[] = {
+        {"cut short", false, second.substr(0, second.size() / 2)},
+        {"emptied", false, ""},
+        {"foreign", false, "<html/>"},
+        {"gone", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(playersPath() + ".corrupt");
+        if (c.removed) {
+            std::filesystem::remove(playersPath());
+        } else {
+            writePlayers(c.damage);
+        }
+        JCPlayerManager reread;
+        fixture::RecordingDelegate heard;
+        reread.setDelegate(&heard);
+        notices.clear();
+        reread.setNotice(recordNotice());
+        std::string message;
+        ASSERT_TRUE(loadPlayers(reread, folder, clock, &message));
+        EXPECT_EQ(reread.playerNames(), std::vector<std::wstring>{L"Ann"});
+        EXPECT_EQ(heard.calls, (std::vector<std::string>{"changed:Ann", "loaded", "changed:Ann"}));
+        EXPECT_NE(message.find("read from the last good copy"), std::string::npos) << message;
+        EXPECT_EQ(notices, std::vector<std::string>{message + "."});
+        if (!c.removed) {
+            EXPECT_EQ(contents(playersPath() + ".corrupt"), c.damage);
+        }
+
+        // The next save writes players.xml and keeps the copy; the one after keeps that save.
+        ASSERT_EQ(reread.save(folder), "");
+        EXPECT_EQ(contents(playersPath() + ".bak"), first);
+        const std::string third = contents(playersPath());
+        ASSERT_EQ(reread.save(folder), "");
+        EXPECT_EQ(contents(playersPath() + ".bak"), third);
+        writeBackup(first);
+    }
+
+    // With the copy damaged too, the game starts without profiles and says so.
+    writePlayers("<Players>");
+    writeBackup("<Players");
+    JCPlayerManager none;
+    notices.clear();
+    none.setNotice(recordNotice());
+    std::string message;
+    EXPECT_FALSE(loadPlayers(none, folder, clock, &message));
+    EXPECT_TRUE(none.empty());
+    EXPECT_TRUE(none.playersRead());
+    EXPECT_NE(message.find("starts without profiles"), std::string::npos) << message;
+    EXPECT_EQ(notices.size(), 1u);
+    EXPECT_EQ(contents(playersPath() + ".bak"), "<Players");
 }
 
 TEST_F(PlayersFileTest, SavingCreatesTheFolderAndAFailedSaveKeepsTheOldFile) {

@@ -1,6 +1,7 @@
 #pragma once
 // Profiles under test: a wall clock the test sets, a delegate that records what the player
-// manager tells it, and a save folder of its own in a temporary directory.
+// manager tells it, and a save folder of its own in a temporary directory; what the manager tells
+// the player is recorded.
 
 #include "game/app/game_profile.h"
 #include "game/app/profiles.h"
@@ -42,11 +43,15 @@ protected:
         std::filesystem::create_directories(root);
         folder = root.string() + "/";
         manager.setDelegate(&delegate);
+        manager.setNotice(recordNotice());
     }
     void TearDown() override { std::filesystem::remove_all(root); }
 
     std::string playersPath() const { return folder + "players.xml"; }
     void writePlayers(const std::string& text) const { std::ofstream(playersPath(), std::ios::binary) << text; }
+    void writeBackup(const std::string& text) const {
+        std::ofstream(playersPath() + ".bak", std::ios::binary) << text;
+    }
     static std::string contents(const std::string& path) {
         std::ifstream file(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -54,12 +59,17 @@ protected:
     // Reads the players file into the manager.
     bool load(std::string* message = nullptr) { return loadPlayers(manager, folder, clock, message); }
     gcPlayer* player(std::size_t index) const { return static_cast<gcPlayer*>(manager.players().at(index).get()); }
+    // What a manager tells the player goes to `notices`.
+    JCPlayerManager::Notice recordNotice() {
+        return [this](const std::string& text) { notices.push_back(text); };
+    }
 
     std::filesystem::path root;
     std::string folder;
     FakeWallClock clock;
     RecordingDelegate delegate;
     JCPlayerManager manager;
+    std::vector<std::string> notices;
 };
 
 }  // namespace fixture
