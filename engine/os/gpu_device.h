@@ -108,7 +108,9 @@ public:
     // all zero for null. Any thread: off the device's thread the upload waits for the device's
     // thread, which makes it before its next draw. Null when the size is not positive or too big.
     virtual GpuTexture* createTexture(std::int32_t width, std::int32_t height, const std::uint8_t* rgba) = 0;
-    // Any thread. Null is ignored.
+    // Any thread. Off the device's thread, where the texture may still be bound, the device's
+    // thread deletes it before its next draw; a texture whose upload has not run yet is never
+    // uploaded. Null is ignored.
     virtual void releaseTexture(GpuTexture* texture) = 0;
     // The texture draws sample (null: draws use their vertex colours alone).
     virtual void bindTexture(GpuTexture* texture) = 0;

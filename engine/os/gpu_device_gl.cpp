@@ -232,17 +232,16 @@ public:
         releaseBuffers();
         {
             std::lock_guard<std::mutex> guard(mutex_);
-            for (GLuint name : pendingDeletes_) {
-                glDeleteTextures(1, &name);
+            bound_ = nullptr;
+            for (GlTexture* texture : pendingReleases_) {
+                destroy(texture);
             }
-            pendingDeletes_.clear();
+            pendingReleases_.clear();
             for (GlTexture* texture : textures_) {
-                if (texture->name != 0) {
-                    glDeleteTextures(1, &texture->name);
-                }
-                delete texture;
+                destroy(texture);
             }
             textures_.clear();
+            pendingUploads_.clear();
         }
         if (sampler_ != 0) {
             glDeleteSamplers(1, &sampler_);
@@ -489,26 +488,25 @@ public:
         if (textures_.erase(gl) == 0) {
             return;
         }
+        // Never uploaded after this, whether or not its upload has run.
         pendingUploads_.erase(std::remove(pendingUploads_.begin(), pendingUploads_.end(), gl), pendingUploads_.end());
         if (onDeviceThread()) {
-            if (gl->name != 0) {
-                glDeleteTextures(1, &gl->name);
-            }
             if (bound_ == gl) {
                 bound_ = nullptr;
             }
-        } else if (gl->name != 0) {
-            // A released name may be reused by GL only after the device's thread deletes it.
-            pendingDeletes_.push_back(gl->name);
+            destroy(gl);
+        } else {
+            // The device's thread may have it bound and read it until its next draw: the object
+            // and its GL name go there.
+            pendingReleases_.push_back(gl);
             queueNotEmpty_.store(true);
         }
-        delete gl;
     }
 
     void bindTexture(GpuTexture* texture) override {
         auto* gl = static_cast<GlTexture*>(texture);
         if (gl != nullptr && !gl->uploaded) {
-            processTextureQueue();
+            processUploads();
         }
         bound_ = gl;
         glBindTexture(GL_TEXTURE_2D, gl != nullptr ? gl->name : 0);
@@ -620,17 +618,42 @@ private:
         glBindTexture(GL_TEXTURE_2D, bound_ != nullptr ? bound_->name : 0);
     }
 
+    // On the device's thread: deletes the GL texture and the object.
+    static void destroy(GlTexture* texture) {
+        if (texture->name != 0) {
+            glDeleteTextures(1, &texture->name);
+        }
+        delete texture;
+    }
+
+    // Released textures go first (a released name may be bound: deleting it unbinds it), then the
+    // uploads. Runs on the device's thread before every draw.
     void processTextureQueue() {
         std::lock_guard<std::mutex> guard(mutex_);
-        for (GLuint name : pendingDeletes_) {
-            glDeleteTextures(1, &name);
+        for (GlTexture* texture : pendingReleases_) {
+            if (bound_ == texture) {
+                bound_ = nullptr;
+            }
+            destroy(texture);
         }
-        pendingDeletes_.clear();
+        pendingReleases_.clear();
+        uploadPending();
+    }
+
+    // The uploads alone: a texture about to be bound is uploaded at once, while releases wait for
+    // the draw (the caller may be binding one that another thread has just released).
+    void processUploads() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        uploadPending();
+    }
+
+    // Called with the lock held.
+    void uploadPending() {
         for (GlTexture* texture : pendingUploads_) {
             upload(*texture);
         }
         pendingUploads_.clear();
-        queueNotEmpty_.store(false);
+        queueNotEmpty_.store(!pendingReleases_.empty());
     }
 
     SDL_Window* window_;
@@ -670,7 +693,8 @@ private:
     std::mutex mutex_;  // guards the texture set and both queues
     std::unordered_set<GlTexture*> textures_;
     std::vector<GlTexture*> pendingUploads_;
-    std::vector<GLuint> pendingDeletes_;
+    // Released on other threads: deleted, with their GL names, on the device's thread.
+    std::vector<GlTexture*> pendingReleases_;
     std::atomic<bool> queueNotEmpty_{false};
 };
 

@@ -257,6 +257,43 @@ TEST_F(RendererPixels, LoaderThreadMakesTexturesWhileFramesAreDrawn) {
     EXPECT_GT(frames, 0);
 }
 
+// A worker loads textures and frees each one as soon as the main thread has drawn it once, while
+// the main thread goes on drawing frames (with the freed one still its current texture).
+TEST_F(RendererPixels, TexturesFreedOnAnotherThreadWhileFramesAreDrawn) {
+    constexpr int kTextures = 40;
+    std::vector<std::vector<std::uint8_t>> images;
+    for (int i = 0; i < kTextures; ++i) {
+        const auto grey = static_cast<std::uint8_t>(i * 6);
+        images.push_back(os::encodePng(test::rgbaImage(1, 1, {grey, grey, grey, 255})));
+    }
+    std::vector<std::atomic<JS_TEXTURE*>> made(kTextures);
+    std::atomic<int> drawn{0};
+    std::thread worker([&] {
+        for (int i = 0; i < kTextures; ++i) {
+            made[i].store(
+                renderer->loadTextureFromMemory(images[i].data(), static_cast<std::uint32_t>(images[i].size())));
+            while (drawn.load() <= i) {
+                std::this_thread::yield();
+            }
+            EXPECT_EQ(renderer->freeTexture(made[i].load()), 1);
+        }
+    });
+    while (drawn.load() < kTextures) {
+        const int next = drawn.load();
+        EXPECT_EQ(renderer->beginFrame(), 1);
+        quad(0, 0, 4, 4, 0xFFFF0000u, nullptr, 0x2002);  // untextured: keeps the texture bound
+        if (JS_TEXTURE* texture = made[next].load(); texture != nullptr) {
+            quad(10, 0, 14, 4, 0xFFFFFFFFu, texture, 0x2402);
+            capture();
+            const int grey = next * 6;
+            EXPECT_EQ(at(11, 1), (Rgb{grey, grey, grey})) << next;
+            drawn.store(next + 1);
+        }
+        renderer->endFrame();
+    }
+    worker.join();
+}
+
 TEST_F(RendererPixels, TexturesSurviveALostAndResetDevice) {
     const std::vector<std::uint8_t> png = os::encodePng(test::rgbaImage(1, 1, {0, 200, 100, 255}));
     JS_TEXTURE* texture = renderer->loadTextureFromMemory(png.data(), static_cast<std::uint32_t>(png.size()));
