@@ -71,6 +71,8 @@ public:
     virtual void setAdditive(bool on) = 0;
     virtual void setDepthTest(bool on) = 0;
     virtual void setLighting(bool on) = 0;
+    // Whether the anisotropic filter differs from the linear one here (not on a software
+    // rasteriser, where it is slow and blurs pictures drawn at their own size).
     virtual bool supportsAnisotropy() const = 0;
     virtual void setFilter(TextureFilter filter) = 0;
     virtual void setAddressing(bool repeatU, bool repeatV) = 0;

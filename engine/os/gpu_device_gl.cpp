@@ -10,9 +10,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -59,6 +62,9 @@ void main() {
     fragmentColour = colour;
 }
 )";
+
+// Names in the GL renderer string of Mesa's software rasterisers (compared in lower case).
+const char* const kSoftwareRasterisers[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer"};
 
 class GlTexture final : public GpuTexture {
 public:
@@ -195,8 +201,8 @@ public:
         glUniform1f(glGetUniformLocation(program_, "maxPointSize"), std::max(1.0f, pointRange[1]));
 
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
-        if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
-            epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) {
+        if (!softwareRasteriser() && (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                                      epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))) {
             glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy_);
             anisotropy_ = maxAnisotropy_ > 1.0f;
         }
@@ -567,6 +573,20 @@ private:
     }
 
     bool onDeviceThread() const { return std::this_thread::get_id() == thread_; }
+
+    // Mesa's software rasterisers offer anisotropic filtering, but there it costs the frame more
+    // than twice its time and blurs pictures drawn at their own size: they count as without it.
+    static bool softwareRasteriser() {
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        if (renderer == nullptr) {
+            return false;
+        }
+        std::string name = renderer;
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return std::any_of(std::begin(kSoftwareRasterisers), std::end(kSoftwareRasterisers),
+                           [&](const char* software) { return name.find(software) != std::string::npos; });
+    }
 
     bool prepareDraw(GLuint vertexArray, Primitive primitive) {
         if (vertexArray == 0) {
