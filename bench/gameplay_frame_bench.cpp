@@ -1,12 +1,15 @@
 // One frame of the puzzle screen over the content the build ships: the largest shipped level
 // (20 x 15) half solved, with its clues, the frame view around it and a bonus coin in flight
-// trailing its sparks. The update and the draw are timed apart (processor time of this thread);
+// trailing its sparks. The update and the draw are timed apart (processor time of this thread),
+// and the whole frame by the wall clock (which also counts the rasteriser's own threads when the
+// frames wait for them);
 // the renderer's draw calls (the draws submitted to it), the batches it gathers them into, the draws
 // it hands the device and the heap allocations are counted per frame once warm.
 // Runs on the OpenGL device in a window (offscreen with SDL_VIDEODRIVER=offscreen), and on a
 // device that draws nothing, which leaves the processor's part of the game and the renderer.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -252,15 +255,18 @@ void puzzleScreenFrame(benchmark::State& state, bool openGl) {
         }
         double updateSeconds = 0.0;
         double drawSeconds = 0.0;
+        std::chrono::steady_clock::duration wall{};
         long allocations = 0;
         long frames = 0;
         for (auto _ : state) {
             const long before = bench::allocations();
+            const auto start = std::chrono::steady_clock::now();
             const double t0 = threadSeconds();
             screen.update();
             const double t1 = threadSeconds();
             screen.draw();
             const double t2 = threadSeconds();
+            wall += std::chrono::steady_clock::now() - start;
             allocations += bench::allocations() - before;
             updateSeconds += t1 - t0;
             drawSeconds += t2 - t1;
@@ -272,6 +278,8 @@ void puzzleScreenFrame(benchmark::State& state, bool openGl) {
         state.counters["device_draws"] = screen.renderer().deviceDraws();
         state.counters["update_ms"] = updateSeconds * 1e3 / count;
         state.counters["draw_ms"] = drawSeconds * 1e3 / count;
+        state.counters["cpu_ms"] = (updateSeconds + drawSeconds) * 1e3 / count;
+        state.counters["wall_ms"] = std::chrono::duration<double, std::milli>(wall).count() / count;
         state.counters["allocs_per_frame"] = static_cast<double>(allocations) / count;
         state.counters["bonus_in_flight"] = static_cast<double>(screen.gameplay().flyingBonuses().size());
     }

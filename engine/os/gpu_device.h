@@ -71,6 +71,8 @@ public:
     virtual void setAdditive(bool on) = 0;
     virtual void setDepthTest(bool on) = 0;
     virtual void setLighting(bool on) = 0;
+    // Whether the anisotropic filter differs from the linear one here (not on a software
+    // rasteriser, where it is slow and blurs pictures drawn at their own size).
     virtual bool supportsAnisotropy() const = 0;
     virtual void setFilter(TextureFilter filter) = 0;
     virtual void setAddressing(bool repeatU, bool repeatV) = 0;
@@ -108,7 +110,9 @@ public:
     // all zero for null. Any thread: off the device's thread the upload waits for the device's
     // thread, which makes it before its next draw. Null when the size is not positive or too big.
     virtual GpuTexture* createTexture(std::int32_t width, std::int32_t height, const std::uint8_t* rgba) = 0;
-    // Any thread. Null is ignored.
+    // Any thread. Off the device's thread, where the texture may still be bound, the device's
+    // thread deletes it before its next draw; a texture whose upload has not run yet is never
+    // uploaded. Null is ignored.
     virtual void releaseTexture(GpuTexture* texture) = 0;
     // The texture draws sample (null: draws use their vertex colours alone).
     virtual void bindTexture(GpuTexture* texture) = 0;

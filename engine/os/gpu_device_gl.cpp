@@ -10,9 +10,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -59,6 +62,9 @@ void main() {
     fragmentColour = colour;
 }
 )";
+
+// Names in the GL renderer string of Mesa's software rasterisers (compared in lower case).
+const char* const kSoftwareRasterisers[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer"};
 
 class GlTexture final : public GpuTexture {
 public:
@@ -195,8 +201,8 @@ public:
         glUniform1f(glGetUniformLocation(program_, "maxPointSize"), std::max(1.0f, pointRange[1]));
 
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
-        if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
-            epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) {
+        if (!softwareRasteriser() && (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                                      epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))) {
             glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy_);
             anisotropy_ = maxAnisotropy_ > 1.0f;
         }
@@ -232,17 +238,16 @@ public:
         releaseBuffers();
         {
             std::lock_guard<std::mutex> guard(mutex_);
-            for (GLuint name : pendingDeletes_) {
-                glDeleteTextures(1, &name);
+            bound_ = nullptr;
+            for (GlTexture* texture : pendingReleases_) {
+                destroy(texture);
             }
-            pendingDeletes_.clear();
+            pendingReleases_.clear();
             for (GlTexture* texture : textures_) {
-                if (texture->name != 0) {
-                    glDeleteTextures(1, &texture->name);
-                }
-                delete texture;
+                destroy(texture);
             }
             textures_.clear();
+            pendingUploads_.clear();
         }
         if (sampler_ != 0) {
             glDeleteSamplers(1, &sampler_);
@@ -489,26 +494,25 @@ public:
         if (textures_.erase(gl) == 0) {
             return;
         }
+        // Never uploaded after this, whether or not its upload has run.
         pendingUploads_.erase(std::remove(pendingUploads_.begin(), pendingUploads_.end(), gl), pendingUploads_.end());
         if (onDeviceThread()) {
-            if (gl->name != 0) {
-                glDeleteTextures(1, &gl->name);
-            }
             if (bound_ == gl) {
                 bound_ = nullptr;
             }
-        } else if (gl->name != 0) {
-            // A released name may be reused by GL only after the device's thread deletes it.
-            pendingDeletes_.push_back(gl->name);
+            destroy(gl);
+        } else {
+            // The device's thread may have it bound and read it until its next draw: the object
+            // and its GL name go there.
+            pendingReleases_.push_back(gl);
             queueNotEmpty_.store(true);
         }
-        delete gl;
     }
 
     void bindTexture(GpuTexture* texture) override {
         auto* gl = static_cast<GlTexture*>(texture);
         if (gl != nullptr && !gl->uploaded) {
-            processTextureQueue();
+            processUploads();
         }
         bound_ = gl;
         glBindTexture(GL_TEXTURE_2D, gl != nullptr ? gl->name : 0);
@@ -570,6 +574,20 @@ private:
 
     bool onDeviceThread() const { return std::this_thread::get_id() == thread_; }
 
+    // Mesa's software rasterisers offer anisotropic filtering, but there it costs the frame more
+    // than twice its time and blurs pictures drawn at their own size: they count as without it.
+    static bool softwareRasteriser() {
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        if (renderer == nullptr) {
+            return false;
+        }
+        std::string name = renderer;
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return std::any_of(std::begin(kSoftwareRasterisers), std::end(kSoftwareRasterisers),
+                           [&](const char* software) { return name.find(software) != std::string::npos; });
+    }
+
     bool prepareDraw(GLuint vertexArray, Primitive primitive) {
         if (vertexArray == 0) {
             return false;
@@ -620,17 +638,42 @@ private:
         glBindTexture(GL_TEXTURE_2D, bound_ != nullptr ? bound_->name : 0);
     }
 
+    // On the device's thread: deletes the GL texture and the object.
+    static void destroy(GlTexture* texture) {
+        if (texture->name != 0) {
+            glDeleteTextures(1, &texture->name);
+        }
+        delete texture;
+    }
+
+    // Released textures go first (a released name may be bound: deleting it unbinds it), then the
+    // uploads. Runs on the device's thread before every draw.
     void processTextureQueue() {
         std::lock_guard<std::mutex> guard(mutex_);
-        for (GLuint name : pendingDeletes_) {
-            glDeleteTextures(1, &name);
+        for (GlTexture* texture : pendingReleases_) {
+            if (bound_ == texture) {
+                bound_ = nullptr;
+            }
+            destroy(texture);
         }
-        pendingDeletes_.clear();
+        pendingReleases_.clear();
+        uploadPending();
+    }
+
+    // The uploads alone: a texture about to be bound is uploaded at once, while releases wait for
+    // the draw (the caller may be binding one that another thread has just released).
+    void processUploads() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        uploadPending();
+    }
+
+    // Called with the lock held.
+    void uploadPending() {
         for (GlTexture* texture : pendingUploads_) {
             upload(*texture);
         }
         pendingUploads_.clear();
-        queueNotEmpty_.store(false);
+        queueNotEmpty_.store(!pendingReleases_.empty());
     }
 
     SDL_Window* window_;
@@ -670,7 +713,8 @@ private:
     std::mutex mutex_;  // guards the texture set and both queues
     std::unordered_set<GlTexture*> textures_;
     std::vector<GlTexture*> pendingUploads_;
-    std::vector<GLuint> pendingDeletes_;
+    // Released on other threads: deleted, with their GL names, on the device's thread.
+    std::vector<GlTexture*> pendingReleases_;
     std::atomic<bool> queueNotEmpty_{false};
 };
 

@@ -183,6 +183,13 @@ JC_RENDERER::~JC_RENDERER() {
             delete record;
         }
         textures_.clear();
+        for (JS_TEXTURE* record : releasedRecords_) {
+            if (device_) {
+                device_->releaseTexture(record->texture);
+            }
+            delete record;
+        }
+        releasedRecords_.clear();
     }
     if (device_) {
         device_->releaseTexture(defaultTexture_.texture);
@@ -391,8 +398,24 @@ bool JC_RENDERER::releaseTexture(JS_TEXTURE* record) {
             return false;
         }
         textures_.erase(found);
+        if (!onMainThread()) {
+            // The main thread may be drawing it or have it bound: it lets go of it there, before
+            // its next draw. Until then the record stays, so no later record takes its address.
+            releasedRecords_.push_back(record);
+            recordsReleased_.store(true, std::memory_order_release);
+            return true;
+        }
     }
-    if (record == currentTexture_ && std::this_thread::get_id() == mainThread_) {
+    letGo(record);
+    return true;
+}
+
+bool JC_RENDERER::onMainThread() const {
+    return mainThread_ == std::thread::id() || std::this_thread::get_id() == mainThread_;
+}
+
+void JC_RENDERER::letGo(JS_TEXTURE* record) {
+    if (record == currentTexture_) {
         // Draw what still uses it, and never take a later record at the same address for it.
         flush();
         currentTexture_ = nullptr;
@@ -400,7 +423,21 @@ bool JC_RENDERER::releaseTexture(JS_TEXTURE* record) {
     }
     device_->releaseTexture(record->texture);
     delete record;
-    return true;
+}
+
+void JC_RENDERER::letGoOfReleasedRecords() {
+    if (!recordsReleased_.load(std::memory_order_acquire)) {
+        return;
+    }
+    std::vector<JS_TEXTURE*> records;
+    {
+        std::lock_guard<std::mutex> guard(textureLock_);
+        records.swap(releasedRecords_);
+        recordsReleased_.store(false, std::memory_order_relaxed);
+    }
+    for (JS_TEXTURE* record : records) {
+        letGo(record);
+    }
 }
 
 std::int32_t JC_RENDERER::freeTexture(JS_TEXTURE* record) {
@@ -425,6 +462,7 @@ std::int32_t JC_RENDERER::beginFrame() {
     case os::DeviceState::ready:
         break;
     }
+    letGoOfReleasedRecords();
     if (!device_->beginScene()) {
         return 0;
     }
@@ -467,6 +505,7 @@ void JC_RENDERER::draw(const JS_VERTEX* vertices, const JS_TEXTURE* texture, con
     if (!device_) {
         return;
     }
+    letGoOfReleasedRecords();
     if (vertices == nullptr || vertexCount < 0) {
         vertexCount = 0;
     }
@@ -684,6 +723,7 @@ void JC_RENDERER::drawPoints(const JS_PARTICLE* first, const JS_TEXTURE* texture
     if (state == nullptr || !device_) {
         return;
     }
+    letGoOfReleasedRecords();
     flush();
     applyState(*state);
     // The bound texture and the record of it stay in step for the draws that follow.

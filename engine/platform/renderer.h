@@ -11,6 +11,7 @@
 // 12-14 primitive (1 lines, 2 triangles, 3 point sprites, others points), 15/16 repeat u/v,
 // 17 second camera, 18 multisample and line antialiasing.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/records.h"
 #include "engine/os/gpu_device.h"
@@ -148,7 +150,8 @@ public:
     // The same from image bytes in memory.
     JS_TEXTURE* loadTextureFromMemory(const void* bytes, std::uint32_t byteCount);
     // Releases the device texture and deletes the record; false (record kept) for null or a
-    // record that is not in the map.
+    // record that is not in the map. Any thread: off the main thread the record leaves the map at
+    // once, and the main thread releases it before its next draw (or frame).
     bool releaseTexture(JS_TEXTURE* record);
     // 1 after the record was released; -1 for null, the default texture or an unknown record.
     std::int32_t freeTexture(JS_TEXTURE* record);
@@ -226,6 +229,12 @@ private:
     void loadProjection();
     JS_TEXTURE* addRecord(os::GpuTexture* texture, std::int32_t width, std::int32_t height);
     JS_TEXTURE* fallbackTexture();
+    bool onMainThread() const;
+    // Main thread: the record stops being the current texture (its batch drawn first), then the
+    // device texture is released and the record deleted.
+    void letGo(JS_TEXTURE* record);
+    // The records released on other threads since the last call (main thread; cheap when none).
+    void letGoOfReleasedRecords();
     void drawChunk(const JS_VERTEX* vertices, std::int32_t vertexCount, const std::uint16_t* indices,
                    std::int32_t indexCount, std::int32_t indexBias);
 
@@ -244,8 +253,10 @@ private:
     std::thread::id mainThread_;  // the thread that started the renderer: all drawing happens there
     std::uint32_t clearColor_ = kDefaultClearColor;
 
-    std::mutex textureLock_;  // the map is shared with the loader thread
+    std::mutex textureLock_;  // the map and the released records are shared with the loader thread
     std::unordered_map<os::GpuTexture*, JS_TEXTURE*> textures_;
+    std::vector<JS_TEXTURE*> releasedRecords_;  // released on other threads, not yet let go of
+    std::atomic<bool> recordsReleased_{false};
 
     float nearPlane_ = 0.1f;
     float farPlane_ = 0.0f;

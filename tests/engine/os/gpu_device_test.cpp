@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -76,6 +78,105 @@ TEST_F(GlDevice, TexturesAndReadBack) {
     EXPECT_FALSE(device->readPixels(-1, 0, 1, 1, pixel.data()));
     device->endScene();
     device->present();
+}
+
+// A white triangle over the whole target (identity matrices: positions are clip coordinates),
+// sampling texel (0, 0) when a texture is bound.
+void drawCover(os::GpuDevice& device) {
+    struct Vertex {
+        float x, y, z, nx, ny, nz;
+        std::uint32_t colour;
+        float u, v;
+    };
+    static_assert(sizeof(Vertex) == os::GpuDevice::kVertexStride);
+    const Vertex cover[3] = {{-1, -1, 0, 0, 0, 0, 0xFFFFFFFFu, 0, 0},
+                             {3, -1, 0, 0, 0, 0, 0xFFFFFFFFu, 0, 0},
+                             {-1, 3, 0, 0, 0, 0, 0xFFFFFFFFu, 0, 0}};
+    void* out = device.lockVertices(0, sizeof cover, true);
+    ASSERT_NE(out, nullptr);
+    std::memcpy(out, cover, sizeof cover);
+    device.unlockVertices();
+    device.draw(os::VertexBuffer::vertices, os::Primitive::triangles, 0, 1);
+}
+
+std::vector<std::uint8_t> pixelAt(os::GpuDevice& device, int x, int y) {
+    std::vector<std::uint8_t> pixel(4);
+    EXPECT_TRUE(device.readPixels(x, y, 1, 1, pixel.data()));
+    return pixel;
+}
+
+TEST_F(GlDevice, TexturesReleasedOnAnotherThreadGoBeforeTheNextDraw) {
+    ASSERT_TRUE(device->createBuffers(3, 3, 1));
+    const std::uint8_t red[4] = {255, 0, 0, 255};
+    const std::vector<std::uint8_t> redPixel{255, 0, 0, 255};
+    const std::vector<std::uint8_t> whitePixel{255, 255, 255, 255};
+    os::GpuTexture* drawn = device->createTexture(1, 1, red);
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_TRUE(device->beginScene());
+    device->bindTexture(drawn);
+    drawCover(*device);
+    EXPECT_EQ(pixelAt(*device, 10, 10), redPixel);
+
+    // Released by a worker while it is still bound here; this thread goes on with the device: an
+    // upload (which binds the bound texture again) and a draw, which no longer samples it.
+    std::thread([&] { device->releaseTexture(drawn); }).join();
+    os::GpuTexture* made = device->createTexture(1, 1, red);
+    ASSERT_NE(made, nullptr);
+    drawCover(*device);
+    EXPECT_EQ(pixelAt(*device, 10, 10), whitePixel);
+
+    // Made and released by a worker before its upload ran: it never uploads.
+    std::thread([&] { device->releaseTexture(device->createTexture(2, 2, nullptr)); }).join();
+    device->bindTexture(made);
+    drawCover(*device);
+    EXPECT_EQ(pixelAt(*device, 10, 10), redPixel);
+    device->endScene();
+    device->present();
+
+    // Released by a worker with no draw after it: destroying the device deletes it.
+    std::thread([&] { device->releaseTexture(made); }).join();
+    std::thread([&] { device->releaseTexture(device->createTexture(2, 2, nullptr)); }).join();
+}
+
+// A worker makes textures one by one and releases each as soon as the main thread has drawn it,
+// while the main thread goes on drawing frames (and uploads the next texture with the released
+// one still bound).
+TEST_F(GlDevice, WorkerReleasesTexturesWhileTheMainThreadDraws) {
+    ASSERT_TRUE(device->createBuffers(3, 3, 1));
+    constexpr int kTextures = 200;
+    std::vector<std::atomic<os::GpuTexture*>> made(kTextures);
+    std::atomic<int> drawn{0};
+    std::thread worker([&] {
+        for (int i = 0; i < kTextures; ++i) {
+            const auto grey = static_cast<std::uint8_t>(i);
+            const std::uint8_t rgba[4] = {grey, grey, grey, 255};
+            made[i].store(device->createTexture(1, 1, rgba));
+            while (drawn.load() <= i) {
+                std::this_thread::yield();
+            }
+            device->releaseTexture(made[i].load());
+        }
+    });
+    int frames = 0;
+    while (drawn.load() < kTextures) {
+        const int next = drawn.load();
+        EXPECT_TRUE(device->beginScene());
+        os::GpuTexture* texture = made[next].load();
+        if (texture != nullptr) {
+            device->bindTexture(texture);
+        }
+        drawCover(*device);
+        if (texture != nullptr) {
+            const auto grey = static_cast<std::uint8_t>(next);
+            EXPECT_EQ(pixelAt(*device, 1, 1), (std::vector<std::uint8_t>{grey, grey, grey, 255})) << next;
+            drawn.store(next + 1);
+        }
+        device->endScene();
+        device->present();
+        ++frames;
+    }
+    worker.join();
+    EXPECT_GE(frames, kTextures);
 }
 
 TEST_F(GlDevice, CooperativeStates) {

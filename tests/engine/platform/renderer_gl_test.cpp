@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -255,6 +256,92 @@ TEST_F(RendererPixels, LoaderThreadMakesTexturesWhileFramesAreDrawn) {
         EXPECT_EQ(renderer->freeTexture(made[i]), 1);
     }
     EXPECT_GT(frames, 0);
+}
+
+// A worker loads textures and frees each one as soon as the main thread has drawn it once, while
+// the main thread goes on drawing frames (with the freed one still its current texture).
+TEST_F(RendererPixels, TexturesFreedOnAnotherThreadWhileFramesAreDrawn) {
+    constexpr int kTextures = 40;
+    std::vector<std::vector<std::uint8_t>> images;
+    for (int i = 0; i < kTextures; ++i) {
+        const auto grey = static_cast<std::uint8_t>(i * 6);
+        images.push_back(os::encodePng(test::rgbaImage(1, 1, {grey, grey, grey, 255})));
+    }
+    std::vector<std::atomic<JS_TEXTURE*>> made(kTextures);
+    std::atomic<int> drawn{0};
+    std::thread worker([&] {
+        for (int i = 0; i < kTextures; ++i) {
+            made[i].store(
+                renderer->loadTextureFromMemory(images[i].data(), static_cast<std::uint32_t>(images[i].size())));
+            while (drawn.load() <= i) {
+                std::this_thread::yield();
+            }
+            EXPECT_EQ(renderer->freeTexture(made[i].load()), 1);
+        }
+    });
+    while (drawn.load() < kTextures) {
+        const int next = drawn.load();
+        EXPECT_EQ(renderer->beginFrame(), 1);
+        quad(0, 0, 4, 4, 0xFFFF0000u, nullptr, 0x2002);  // untextured: keeps the texture bound
+        if (JS_TEXTURE* texture = made[next].load(); texture != nullptr) {
+            quad(10, 0, 14, 4, 0xFFFFFFFFu, texture, 0x2402);
+            capture();
+            const int grey = next * 6;
+            EXPECT_EQ(at(11, 1), (Rgb{grey, grey, grey})) << next;
+            drawn.store(next + 1);
+        }
+        renderer->endFrame();
+    }
+    worker.join();
+}
+
+// Pictures drawn at their own size with each filter of the state word come out texel for texel,
+// one-pixel lines included. They are drawn about the middle of the picture's width, where the
+// camera puts design pixels exactly on target pixels (the projection's aspect (w + 1) / (h + 1)
+// widens x by 1/3000 about the middle).
+TEST_F(RendererPixels, PicturesAtTheirSizeAreDrawnTexelForTexel) {
+    constexpr int kSize = 24;
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const bool line = x % 6 == 2 || y % 8 == 5;  // thin dark lines on a gradient
+            rgba.insert(rgba.end(), {static_cast<std::uint8_t>(line ? 20 : 100 + x * 6),
+                                     static_cast<std::uint8_t>(line ? 30 : 250 - y * 8),
+                                     static_cast<std::uint8_t>(line ? 40 : (x * y) % 256), 255});
+        }
+    }
+    const std::vector<std::uint8_t> png = os::encodePng(test::rgbaImage(kSize, kSize, rgba));
+    JS_TEXTURE* texture = renderer->loadTextureFromMemory(png.data(), static_cast<std::uint32_t>(png.size()));
+    ASSERT_NE(texture, renderer->defaultTexture());
+    struct Case {
+        const char* filter;
+        std::uint32_t word;
+    };
+    const Case cases[] = {{"point", 0x2402}, {"linear", 0x2422}, {"anisotropic", 0x2432}};
+    ASSERT_EQ(renderer->beginFrame(), 1);
+    constexpr int kLeft = 512 - kSize / 2;
+    for (int c = 0; c < 3; ++c) {
+        const float top = 200.0f + static_cast<float>(c) * 40.0f;
+        quad(kLeft, top, kLeft + kSize, top + kSize, 0xFFFFFFFFu, texture, cases[c].word);
+    }
+    capture();
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(cases[c].filter);
+        int off = 0;
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                const std::uint8_t* texel = &rgba[static_cast<std::size_t>(y * kSize + x) * 4];
+                const Rgb pixel = at(kLeft + x, 200 + c * 40 + y);
+                if (std::abs(pixel.r - texel[0]) > 1 || std::abs(pixel.g - texel[1]) > 1 ||
+                    std::abs(pixel.b - texel[2]) > 1) {
+                    ++off;
+                }
+            }
+        }
+        EXPECT_EQ(off, 0);
+    }
+    renderer->endFrame();
+    EXPECT_EQ(renderer->freeTexture(texture), 1);
 }
 
 TEST_F(RendererPixels, TexturesSurviveALostAndResetDevice) {

@@ -578,6 +578,37 @@ TEST_F(RendererTest, TexturesFromAnotherThread) {
     }
 }
 
+TEST_F(RendererTest, TexturesReleasedOnAnotherThreadAreLetGoOfBeforeTheNextDraw) {
+    JS_TEXTURE* drawn = renderer.createTexture(8, 8);
+    JS_TEXTURE* next = renderer.createTexture(8, 8);
+    JS_TEXTURE* idle = renderer.createTexture(8, 8);
+    const int live = device->liveTextures;
+    ASSERT_EQ(renderer.beginFrame(), 1);
+    drawQuad(drawn, kQuadWord);  // pending, with the texture bound
+    os::GpuTexture* drawnTexture = drawn->texture;
+    std::thread([&] {
+        EXPECT_EQ(renderer.freeTexture(drawn), 1);
+        EXPECT_EQ(renderer.freeTexture(idle), 1);
+    }).join();
+    // Nothing is taken from the main thread's device until it draws again.
+    EXPECT_EQ(device->liveTextures, live);
+    EXPECT_EQ(device->bound, drawnTexture);
+    EXPECT_TRUE(device->draws.empty());
+
+    drawQuad(next, kQuadWord);
+    // The pending batch was drawn with its texture, then both were released.
+    ASSERT_EQ(device->draws.size(), 1u);
+    EXPECT_EQ(device->draws[0].texture, drawnTexture);
+    EXPECT_EQ(device->liveTextures, live - 2);
+    EXPECT_EQ(renderer.currentTexture(), next);
+    EXPECT_EQ(device->bound, next->texture);
+    renderer.endFrame();
+
+    // Released on another thread with no draw after it: the renderer's end releases it.
+    std::thread([&] { EXPECT_EQ(renderer.freeTexture(next), 1); }).join();
+    EXPECT_EQ(device->liveTextures, live - 2);
+}
+
 TEST_F(RendererTest, PointsGoThroughTheRingInChunks) {
     std::vector<QEL::JS_PARTICLE> particles(1100);
     for (std::size_t i = 0; i < particles.size(); ++i) {
