@@ -117,9 +117,7 @@ TEST_F(FontLibrary, LeaderboardIdsKeepTheFirstIdentifierOfAName) {
 // measures text.
 TEST(ShippedFonts, EveryFontOfFontsXmlLoads) {
     test::BuiltResources built;
-    if (!built.enter("data/share/font/fonts.xml")) {
-        GTEST_SKIP() << test::BuiltResources::kMissing;
-    }
+    ASSERT_TRUE(built.enter("data/share/font/fonts.xml"));
     QEL::JC_RENDERER renderer{test::RecordingGpuDevice::factory()};
     ASSERT_EQ(renderer.start(nullptr, 0.1f, 0.0f), 1);
     QEL::JC_REPOSITORY repository;

@@ -145,9 +145,7 @@ TEST_F(SoundRepository, ACollectedTrackIsDeletedBeforeItsBytesAreFreed) {
 // The shipped sound.xml with the shipped sounds, through the repository as the game reads them.
 TEST(SoundShippedRepository, EveryShippedEntryGetsItsSound) {
     test::BuiltResources built;
-    if (!built.enter("data/share")) {
-        GTEST_SKIP() << test::BuiltResources::kMissing;
-    }
+    ASSERT_TRUE(built.enter("data/share"));
     QEL::gEngineCallbacks.frameTime = 0.01f;
     {
         QEL::JC_SOUND_MANAGER manager;

@@ -9,9 +9,7 @@
 namespace {
 
 TEST(SoundShipped, TheGroupsOfTheShippedSoundXml) {
-    if (!test::BuiltResources::has("data/share/main/other/sound.xml")) {
-        GTEST_SKIP() << test::BuiltResources::kMissing;
-    }
+    ASSERT_TRUE(test::BuiltResources::has("data/share/main/other/sound.xml"));
     const std::string path = (test::buildFolder() / "Resources" / "data/share/main/other/sound.xml").string();
     pugi::xml_document document;
     ASSERT_TRUE(document.load_file(path.c_str()));

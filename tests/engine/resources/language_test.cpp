@@ -135,9 +135,7 @@ TEST_F(Languages, MalformedStringsAndTheNoLocaleFolder) {
 // The strings the build ships for its language.
 TEST(ShippedStrings, TheBuiltLanguageFolderHoldsTheWindowTitle) {
     test::BuiltResources built;
-    if (!built.enter("data/en/strings.xml")) {
-        GTEST_SKIP() << test::BuiltResources::kMissing;
-    }
+    ASSERT_TRUE(built.enter("data/en/strings.xml"));
     QEL::JC_REPOSITORY repository;
     QEL::gEngineObjects.repository = &repository;
     {

@@ -407,9 +407,7 @@ namespace {
 // and the packed level files.
 TEST(ShippedResources, SoundArchiveAndPackedLevelsLoad) {
     test::BuiltResources built;
-    if (!built.enter("data/share")) {
-        GTEST_SKIP() << test::BuiltResources::kMissing;
-    }
+    ASSERT_TRUE(built.enter("data/share"));
     {
         JC_REPOSITORY repository;
         repository.setPassword("QuillWrenByFastolm");

@@ -155,9 +155,7 @@ TEST(AdManager, TheProcessWideManagerKeepsTheGamesDelegate) {
 // The document the game ships names known providers only; none of them is available here.
 TEST(AdManager, TheShippedAdsDocument) {
     const char* kPath = "data/share/main/other/ad.xml";
-    if (!test::BuiltResources::has(kPath)) {
-        GTEST_SKIP() << test::BuiltResources::kMissing;
-    }
+    ASSERT_TRUE(test::BuiltResources::has(kPath));
     pugi::xml_document document;
     ASSERT_TRUE(document.load_file((test::buildFolder() / "Resources" / kPath).c_str()));
     const pugi::xml_node ads = document.child("ad");

@@ -265,9 +265,7 @@ static_assert(!std::is_copy_constructible_v<JCPack> && !std::is_copy_assignable_
 // The shipped packs, loaded from the built Resources folder through the real repository.
 TEST(ShippedPacks, LoadWithTheirLevelsAndAnswerTheStarQueries) {
     test::BuiltResources built;
-    if (!built.enter("pack01/main/pages.xml")) {
-        GTEST_SKIP() << test::BuiltResources::kMissing;
-    }
+    ASSERT_TRUE(built.enter("pack01/main/pages.xml"));
     // Packs are listed and opened relative to the working folder: the Resources folder itself.
     ASSERT_TRUE(os::setCurrentFolder((built.folder() / "Resources").string()));
     RepositoryScope scope;

@@ -458,9 +458,7 @@ TEST_F(PackListTest, ThePuzzleScreenReadsTheCurrentPackAndLevelThroughItsView) {
 // The shipped packs, found and loaded from the built Resources folder.
 TEST(ShippedPackList, LoadsEveryPackInOrderAndKeepsProgressThroughAProfile) {
     test::BuiltResources built;
-    if (!built.enter("pack01/main/pages.xml")) {
-        GTEST_SKIP() << test::BuiltResources::kMissing;
-    }
+    ASSERT_TRUE(built.enter("pack01/main/pages.xml"));
     ASSERT_TRUE(os::setCurrentFolder((built.folder() / "Resources").string()));
     RepositoryScope scope;
     JCPackList list;

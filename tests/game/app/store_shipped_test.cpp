@@ -22,9 +22,7 @@ constexpr const char* kProducts = "data/share/main/other inapp.xml";
 class ShippedStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!built_.enter("data/share/main/other/store.xml")) {
-            GTEST_SKIP() << test::BuiltResources::kMissing;
-        }
+        ASSERT_TRUE(built_.enter("data/share/main/other/store.xml"));
         for (const char* group : {"data/share/main/other", "data/share/image/shop", "data/en"}) {
             ASSERT_EQ(repository_.load(group), 1) << group;
         }

@@ -64,9 +64,7 @@ std::vector<Feed> feeds(const std::vector<std::string>& packs) {
 class ShippedTrophies : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!built_.enter("data/share/main/other/trophies.xml")) {
-            GTEST_SKIP() << test::BuiltResources::kMissing;
-        }
+        ASSERT_TRUE(built_.enter("data/share/main/other/trophies.xml"));
         QEL::appSettings();  // made on first use, which clears the engine objects: before they are set
         QEL::gEngineObjects.repository = &repository_;
         for (const char* group : {"data/share/main/other", "data/share/image/trophies", "data/en"}) {
