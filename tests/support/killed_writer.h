@@ -19,13 +19,19 @@ struct KillSchedule {
     std::uint32_t seed = 1;
 };
 
+// What the writer calls after each write it has completed.
+using WriteDone = std::function<void()>;
+
 // Runs `writeForever` in a forked child and kills the child after a random delay, once per round.
-// Before every round `beforeRound(round)` runs here, after every kill `afterKill(round)`; either
-// may fail the test, and the rounds stop at the first fatal failure. The child never returns into
-// the test: it ends when it is killed, and a child that stops by itself fails the test. Call it
-// only while the test runs no other thread.
+// The delay counts from the moment the child has started, so a slow fork on a busy machine does
+// not turn every kill into one before the first write; and every fourth round the delay counts
+// from the child's first completed write, so kills after whole writes happen however slow the
+// machine is. Before every round `beforeRound(round)` runs here, after every kill
+// `afterKill(round)`; either may fail the test, and the rounds stop at the first fatal failure.
+// The child never returns into the test: it ends when it is killed, and a child that stops by
+// itself fails the test. Call it only while the test runs no other thread.
 void killWhileWriting(const KillSchedule& schedule, const std::function<void(std::int32_t round)>& beforeRound,
-                      const std::function<void()>& writeForever,
+                      const std::function<void(const WriteDone& done)>& writeForever,
                       const std::function<void(std::int32_t round)>& afterKill);
 
 // The wall time one call of the function takes (the median of a few calls).

@@ -53,7 +53,7 @@ TEST_F(PlayersCrashTest, AKilledSaveLeavesAWholeFileThatReadsBack) {
     reader.setNotice([](const std::string& text) { ADD_FAILURE() << "told the player: " << text; });
     std::int32_t savesBefore = 0;
     std::int32_t roundsThatSaved = 0;
-    const auto saveForever = [&reader, this] {
+    const auto saveForever = [&reader, this](const test::WriteDone& saved) {
         for (;;) {
             for (const auto& player : reader.players()) {
                 static_cast<gcPlayer&>(*player).addStatistic("money", 1);
@@ -61,11 +61,11 @@ TEST_F(PlayersCrashTest, AKilledSaveLeavesAWholeFileThatReadsBack) {
             if (!reader.save(folder).empty()) {
                 return;  // a failed save ends the child: the test sees it
             }
+            saved();
         }
     };
 
-    // The child is killed anywhere from before its first save (it starts late by the fork) to
-    // inside its second.
+    // The child is killed anywhere from before its first save to inside its second.
     const auto oneSave = test::timeOf([&] { ASSERT_EQ(manager.save(folder), ""); });
     test::KillSchedule schedule;
     schedule.rounds = 250;
