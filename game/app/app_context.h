@@ -28,6 +28,23 @@ class G_SPRITE;
 }
 
 class gcGame;
+class gcAppContext;
+
+// Where the side bars go for one desktop size: the sizes the two sprites take, and the two places
+// each of them is drawn (the far edge first, then the near one), each with the anchor it is drawn
+// by. The tile fills the margin, the line runs along the picture's edge.
+struct gcSideBarGeometry {
+    float tileWidth = 0.0f;
+    float tileHeight = 0.0f;
+    float lineWidth = 0.0f;
+    float lineHeight = 0.0f;
+    float firstX = 0.0f;
+    float firstY = 0.0f;
+    std::int32_t firstAnchor = 0;
+    float secondX = 0.0f;
+    float secondY = 0.0f;
+    std::int32_t secondAnchor = 0;
+};
 
 // The long-lived managers, built in this order and destroyed in the reverse one. The game object
 // is not owned: it lives until the process ends.
@@ -60,6 +77,15 @@ public:
     // Built on first use (on the main thread).
     static gcAppContext* instance();
 
+    // How init makes the game object (its last step) and how shutdown has it release its
+    // resources and save (its second step). The game object's file installs them; without a
+    // create function init makes no game object.
+    struct GameHooks {
+        gcGame* (*create)(gcAppContext& context) = nullptr;
+        void (*release)(gcGame* game) = nullptr;
+    };
+    static GameHooks& gameHooks();
+
     // Start-up: repository groups, game.xml, the edition and the gameplay map, the language and its
     // strings, the side-bar sprites, the saved settings, the window mode, then the game object.
     // False when no edition matches or the side-bar data is missing.
@@ -68,7 +94,7 @@ public:
     // services.
     void shutdown();
 
-    // <user data folder>/<company>/<product>/
+    // <user data folder>/<company>/<product>/; empty when the user data folder is not known.
     std::string savePath() const;
     // Writes <save>/game.xml (every config key; written to a temporary file and renamed); false,
     // with a logged reason, when it cannot be written.
@@ -76,6 +102,8 @@ public:
     // Reads "fullscreen" back from <save>/game.xml; false (nothing changed) when there is no such
     // file or it is not readable as a settings file.
     bool loadSettings();
+    // Config "fullscreen" as a boolean (an absent key is false).
+    bool fullscreen() const;
     // Window mode (1024 x 768, full screen when asked or when the desktop is smaller) and the
     // side-bar layout.
     void applyVideoMode();
@@ -102,6 +130,31 @@ public:
     // The side-bar layout that applyVideoMode chose.
     bool sideBarsLeftRight() const { return leftRight_; }
     bool sideBarsTopBottom() const { return topBottom_; }
+    // Null until loadSideBars.
+    QEL::G_SPRITE* sideBarTile() const { return tileSprite_.get(); }
+    QEL::G_SPRITE* sideBarLine() const { return lineSprite_.get(); }
+
+    // The layout for a desktop of width x height pixels: bars above and below when the desktop is
+    // relatively taller than 4:3, else beside. False, and the flags untouched, for a desktop size
+    // that is not known (0).
+    static bool chooseSideBarLayout(std::int32_t width, std::int32_t height, bool& leftRight, bool& topBottom);
+    // The bars of a layout on that desktop, with the line texture's size. False when nothing is
+    // drawn: no layout, or a desktop size that is not known.
+    static bool sideBarGeometry(bool leftRight, bool topBottom, std::int32_t width, std::int32_t height,
+                                float lineTextureWidth, float lineTextureHeight, gcSideBarGeometry& geometry);
+
+    // Steps of init, open for tests.
+    // editions.xml into the edition map, entry by entry until the type matches, then the gameplay
+    // map; whether an entry matched.
+    bool loadEdition();
+    // The two side-bar sprites from "data data.xml"; false when it is missing.
+    bool loadSideBars();
+    // Every folder and archive below data/share as a repository group, deeper ones before their
+    // parents, each folder's entries in listing order.
+    void registerDataFolders();
+    void unregisterDataFolders();
+    // The paths registerDataFolders tried, in order (files among them are not groups).
+    const std::vector<std::string>& dataFolders() const { return dataFolders_; }
 
     gcAppContext();
     ~gcAppContext();
@@ -109,10 +162,7 @@ public:
     gcAppContext& operator=(const gcAppContext&) = delete;
 
 private:
-    bool loadEdition();
-    bool loadSideBars();
-    void registerDataFolders();
-    void unregisterDataFolders();
+    void collectDataFolders(const std::string& folder);
 
     JCPropertyMap config_;
     JCPropertyMap gameplay_;
