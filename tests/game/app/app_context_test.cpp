@@ -15,6 +15,7 @@
 #include "support/fake_engine_platform.h"
 #include "support/recording_gpu_device.h"
 #include "support/repository_scope.h"
+#include "support/scoped_env.h"
 #include "support/test_images.h"
 
 #include <gtest/gtest.h>
@@ -36,33 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets an environment variable (null: unsets it) for the guard's life.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        if (value != nullptr) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_.c_str(), old_->c_str(), 1);
-        } else {
-            unsetenv(name_.c_str());
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
+using test::ScopedEnv;
 
 // No game object is made while the guard lives.
 class NoGameHooks {
