@@ -11,6 +11,7 @@
 #include "engine/resources/string_table.h"
 #include "engine/ui/dialogs.h"
 #include "engine/ui/window_manager.h"
+#include "game/app/app_context.h"
 #include "game/app/game_profile.h"
 #include "game/app/pack_list.h"
 #include "game/app/store_catalogue.h"
@@ -126,6 +127,23 @@ TEST_F(ShippedData, GameXmlIsTheOnlyOneAndNamesADesktopEditionThatComesFirst) {
     for (const char* pack : {"pack01", "pack05", "tutorial01"}) {
         EXPECT_TRUE(fs::exists(resources_ / pack / "main" / edition("pack_item"))) << pack;
     }
+}
+
+TEST_F(ShippedData, TheEditionWithoutTheStoreInheritsEverythingElse) {
+    gcAppContext app;
+    app.config().setString("edition", "pc_coins");
+    ASSERT_TRUE(app.loadEdition());
+    for (const auto& [key, value] : firstEdition_.entries()) {
+        SCOPED_TRACE(key);
+        if (key == "type") {
+            EXPECT_EQ(app.edition().find(key)->text(), "pc_coins");
+        } else if (key == "inapp") {
+            EXPECT_EQ(app.edition().find(key)->text(), "");
+        } else {
+            EXPECT_EQ(app.edition().find(key)->text(), value.text());
+        }
+    }
+    EXPECT_EQ(app.edition().size(), firstEdition_.size());
 }
 
 TEST_F(ShippedData, EditionDocumentsPassTheirLoaders) {
