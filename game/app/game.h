@@ -9,7 +9,8 @@
 // file, XML, decoding and repository work there; textures made meanwhile are uploaded by the GPU
 // device on the main thread. Whatever touches the window, the system cursor, the window mode or
 // the sound volumes goes through `mainThread()`: run at once on the main thread, queued on any
-// other, and drained at the start of every update (the loading screen's frame drains it too).
+// other, and drained at the start of every update (while loading, the loading frame drains it
+// through runMainThreadTasks).
 // Everything else runs on the main thread.
 
 #include "engine/core/events.h"

@@ -1,7 +1,8 @@
 #pragma once
 // Work that must run on the main thread (the system cursor, the window mode, the sound volumes,
 // the windows' refresh) handed over from the loader thread, which runs the game's set-up. The game
-// object drains the queue at the start of every update; the loading screen's frame drains it too.
+// object drains the queue at the start of every update; while loading, the loading frame drains it
+// through gcGame::runMainThreadTasks.
 
 #include <functional>
 #include <mutex>
