@@ -13,37 +13,27 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "engine/core/engine.h"
-#include "engine/os/files.h"
-#include "engine/os/window.h"
 #include "engine/platform/input.h"
 #include "engine/platform/renderer.h"
 #include "engine/platform/sound_manager.h"
 #include "engine/resources/repository.h"
-#include "engine/resources/resource_files.h"
 #include "engine/ui/dialogs.h"
 #include "engine/ui/window_manager.h"
 #include "game/app/app_context.h"
 #include "game/app/game.h"
 #include "support/allocations.h"
-#include "support/null_device.h"
+#include "support/bench_screen.h"
 
 #include <pugixml.hpp>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 double peakResidentMegabytes() {
     rusage usage{};
@@ -75,40 +65,12 @@ public:
 class Engine {
 public:
     bool start(bool openGl, std::string& error) {
-        const fs::path build = QUELMAR_BENCH_BUILD_DIR;
-        if (!fs::is_regular_file(build / "Resources" / "game.xml") ||
-            !fs::is_regular_file(build / "Resources" / "data" / "share" / "main" / "other" / "editions.xml")) {
-            error = "no built Resources folder";
+        if (!screen_.start(openGl, "data/share/main/other/editions.xml", error)) {
             return false;
         }
-        QEL::appSettings();  // made on first use, which clears the engine objects: before they are set
         setenv("ALSOFT_DRIVERS", "null", 0);
         saveHome_ = fs::temp_directory_path() / ("quelmar_game_bench_" + std::to_string(getpid()));
         setenv("XDG_DATA_HOME", saveHome_.c_str(), 1);
-        input_ = std::make_unique<QEL::JC_INPUT>();
-        const std::string folder = fs::canonical(build).string();
-        os::setCurrentFolder(folder);
-        QEL::JS_ENGINE_PATHS& paths = QEL::enginePaths();
-        if (paths.startDirectory != folder + "/") {
-            QEL::initPaths(paths);
-        }
-        // The language folder is looked for from the working folder: the Resources folder, also
-        // when the paths were made by an earlier run.
-        os::setCurrentFolder(folder + "/Resources");
-        if (openGl) {
-            window_ = os::Window::create("bench", 1024, 768, false);
-            if (!window_) {
-                error = "no OpenGL window";
-                return false;
-            }
-            renderer_ = std::make_unique<QEL::JC_RENDERER>();
-        } else {
-            renderer_ = std::make_unique<QEL::JC_RENDERER>(
-                [](void*) { return std::unique_ptr<os::GpuDevice>(new bench::NullDevice); });
-        }
-        renderer_->start(window_ ? window_->nativeHandle() : nullptr, 0.1f, 0.0f);
-        QEL::gEngineCallbacks.renderer = renderer_.get();
-        QEL::gEngineCallbacks.frameTime = 1.0f / 60.0f;
         sounds_ = std::make_unique<QEL::JC_SOUND_MANAGER>();
         sounds_->open();
         previousCreator_ = JCWindowRegistry::defaultCreator();
@@ -119,21 +81,16 @@ public:
     ~Engine() {
         JCWindowRegistry::setDefaultCreator(previousCreator_);
         QEL::gEngineObjects.repository = nullptr;
-        QEL::gEngineCallbacks.renderer = nullptr;
         sounds_.reset();
-        renderer_.reset();
-        window_.reset();
         std::error_code ignored;
         fs::remove_all(saveHome_, ignored);
     }
 
-    QEL::JC_RENDERER& renderer() { return *renderer_; }
-    QEL::JC_INPUT& input() { return *input_; }
+    QEL::JC_RENDERER& renderer() { return screen_.renderer(); }
+    QEL::JC_INPUT& input() { return screen_.input(); }
 
 private:
-    std::unique_ptr<QEL::JC_INPUT> input_;
-    std::unique_ptr<os::Window> window_;
-    std::unique_ptr<QEL::JC_RENDERER> renderer_;
+    bench::BenchScreen screen_;
     std::unique_ptr<QEL::JC_SOUND_MANAGER> sounds_;
     JCWindowRegistry::DocumentCreator previousCreator_ = nullptr;
     fs::path saveHome_;
@@ -188,9 +145,9 @@ void BM_GameSetUp(benchmark::State& state) {
             return;
         }
         state.ResumeTiming();
-        const double t0 = threadSeconds();
+        const double t0 = bench::threadSeconds();
         const bool ok = run->setUp();
-        seconds += threadSeconds() - t0;
+        seconds += bench::threadSeconds() - t0;
         state.PauseTiming();
         if (!ok) {
             state.SkipWithError("the set-up fails");
@@ -247,13 +204,13 @@ void gameFrame(benchmark::State& state, bool openGl) {
     long frames = 0;
     for (auto _ : state) {
         const long before = bench::allocations();
-        const double t0 = threadSeconds();
+        const double t0 = bench::threadSeconds();
         game.update();
-        const double t1 = threadSeconds();
+        const double t1 = bench::threadSeconds();
         engine.renderer().beginFrame();
         game.draw();
         engine.renderer().endFrame();
-        const double t2 = threadSeconds();
+        const double t2 = bench::threadSeconds();
         allocations += bench::allocations() - before;
         updateSeconds += t1 - t0;
         drawSeconds += t2 - t1;

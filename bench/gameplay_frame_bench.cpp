@@ -7,8 +7,6 @@
 // device that draws nothing, which leaves the processor's part of the game and the renderer.
 #include <benchmark/benchmark.h>
 
-#include <ctime>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,29 +15,18 @@
 #include "engine/core/events.h"
 #include "engine/core/property_map.h"
 #include "engine/graphics/font_library.h"
-#include "engine/os/files.h"
-#include "engine/os/window.h"
 #include "engine/platform/input.h"
 #include "engine/platform/renderer.h"
 #include "engine/resources/repository.h"
-#include "engine/resources/resource_files.h"
 #include "engine/resources/string_table.h"
 #include "game/play/gameplay.h"
 #include "game/play/puzzle_screen.h"
 #include "support/allocations.h"
-#include "support/null_device.h"
+#include "support/bench_screen.h"
 
 #include <pugixml.hpp>
 
 namespace {
-
-namespace fs = std::filesystem;
-
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 struct Player : gcGameplayPlayer {
     std::int32_t item(const std::string& name) const override { return name == "error" ? 5 : 2; }
@@ -70,35 +57,10 @@ public:
     // On the OpenGL device in a window, or on a device that draws nothing (the processor's part
     // of our own code alone).
     bool start(bool openGl, std::string& error) {
-        const fs::path build = QUELMAR_BENCH_BUILD_DIR;
-        if (!fs::is_regular_file(build / "Resources" / "pack05" / "12_autumn_moon.xml")) {
-            error = "no built Resources folder";
+        if (!screen_.start(openGl, "pack05/12_autumn_moon.xml", error)) {
             return false;
         }
-        QEL::appSettings();  // made on first use, which clears the engine objects: before they are set
-        input_ = std::make_unique<QEL::JC_INPUT>();
-        const std::string folder = fs::canonical(build).string();
-        os::setCurrentFolder(folder);
-        QEL::JS_ENGINE_PATHS& paths = QEL::enginePaths();
-        if (paths.startDirectory != folder + "/") {
-            os::setCurrentFolder(folder);
-            QEL::initPaths(paths);
-        }
-        if (openGl) {
-            window_ = os::Window::create("bench", 1024, 768, false);
-            if (!window_) {
-                error = "no OpenGL window";
-                return false;
-            }
-            renderer_ = std::make_unique<QEL::JC_RENDERER>();
-        } else {
-            renderer_ = std::make_unique<QEL::JC_RENDERER>(
-                [](void*) { return std::unique_ptr<os::GpuDevice>(new bench::NullDevice); });
-        }
-        renderer_->start(window_ ? window_->nativeHandle() : nullptr, 0.1f, 0.0f);
-        QEL::gEngineCallbacks.renderer = renderer_.get();
         QEL::gEngineObjects.repository = &repository_;
-        QEL::gEngineCallbacks.frameTime = 1.0f / 60.0f;
         for (const char* group : {"pack05", "pack05/main", "data/share/image/board", "data/share/image/backgrounds",
                                   "data/share/main/gameplay", "data/share/font", "data/en"}) {
             if (repository_.load(group) != 1) {
@@ -183,9 +145,6 @@ public:
             fonts_.releaseTextures();
         }
         QEL::gEngineObjects.repository = nullptr;
-        QEL::gEngineCallbacks.renderer = nullptr;
-        renderer_.reset();
-        window_.reset();
     }
 
     void update() {
@@ -194,9 +153,9 @@ public:
     }
 
     void draw() {
-        renderer_->beginFrame();
+        screen_.renderer().beginFrame();
         gameplay_->draw();
-        renderer_->endFrame();
+        screen_.renderer().endFrame();
     }
 
     void frame() {
@@ -204,27 +163,25 @@ public:
         draw();
     }
 
-    QEL::JC_RENDERER& renderer() { return *renderer_; }
+    QEL::JC_RENDERER& renderer() { return screen_.renderer(); }
     gcGameplay& gameplay() { return *gameplay_; }
 
 private:
     void drag(gcCellPos from, gcCellPos to) {
         const QEL::JS_VECTOR2 start = gameplay_->settings().cellCentre(from.column, from.row);
         const QEL::JS_VECTOR2 end = gameplay_->settings().cellCentre(to.column, to.row);
-        input_->mousePoint = {static_cast<std::int32_t>(start.x), static_cast<std::int32_t>(start.y)};
-        input_->keys[1] = 1;
+        screen_.input().mousePoint = {static_cast<std::int32_t>(start.x), static_cast<std::int32_t>(start.y)};
+        screen_.input().keys[1] = 1;
         gameplay_->onMouseDown(1);
-        input_->mousePoint = {static_cast<std::int32_t>(end.x), static_cast<std::int32_t>(end.y)};
-        input_->keys[1] = 2;
+        screen_.input().mousePoint = {static_cast<std::int32_t>(end.x), static_cast<std::int32_t>(end.y)};
+        screen_.input().keys[1] = 2;
         gameplay_->onMouseMove();
-        input_->keys[1] = -1;
+        screen_.input().keys[1] = -1;
         gameplay_->onMouseUp(1);
-        input_->keys[1] = 0;
+        screen_.input().keys[1] = 0;
     }
 
-    std::unique_ptr<QEL::JC_INPUT> input_;
-    std::unique_ptr<os::Window> window_;
-    std::unique_ptr<QEL::JC_RENDERER> renderer_;
+    bench::BenchScreen screen_;
     QEL::JC_REPOSITORY repository_;
     QEL::gEventManager events_;
     JCPropertyMap edition_;
@@ -256,11 +213,11 @@ void puzzleScreenFrame(benchmark::State& state, bool openGl) {
         long frames = 0;
         for (auto _ : state) {
             const long before = bench::allocations();
-            const double t0 = threadSeconds();
+            const double t0 = bench::threadSeconds();
             screen.update();
-            const double t1 = threadSeconds();
+            const double t1 = bench::threadSeconds();
             screen.draw();
-            const double t2 = threadSeconds();
+            const double t2 = bench::threadSeconds();
             allocations += bench::allocations() - before;
             updateSeconds += t1 - t0;
             drawSeconds += t2 - t1;
