@@ -198,30 +198,13 @@ void gameFrame(benchmark::State& state, bool openGl) {
         state.SkipWithError("no level under a shown window");
         return;
     }
-    double updateSeconds = 0.0;
-    double drawSeconds = 0.0;
-    long allocations = 0;
-    long frames = 0;
-    for (auto _ : state) {
-        const long before = bench::allocations();
-        const double t0 = bench::threadSeconds();
-        game.update();
-        const double t1 = bench::threadSeconds();
-        engine.renderer().beginFrame();
-        game.draw();
-        engine.renderer().endFrame();
-        const double t2 = bench::threadSeconds();
-        allocations += bench::allocations() - before;
-        updateSeconds += t1 - t0;
-        drawSeconds += t2 - t1;
-        ++frames;
-    }
-    const double count = frames > 0 ? static_cast<double>(frames) : 1.0;
-    state.counters["batches"] = engine.renderer().batches();
-    state.counters["device_draws"] = engine.renderer().deviceDraws();
-    state.counters["update_ms"] = updateSeconds * 1e3 / count;
-    state.counters["draw_ms"] = drawSeconds * 1e3 / count;
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / count;
+    bench::measureFrames(
+        state, engine.renderer(), [&]() { game.update(); },
+        [&]() {
+            engine.renderer().beginFrame();
+            game.draw();
+            engine.renderer().endFrame();
+        });
     game.gameplay().closeLevel();
     game.gameplay().releaseResources();
 }

@@ -21,7 +21,6 @@
 #include "engine/resources/string_table.h"
 #include "game/play/gameplay.h"
 #include "game/play/puzzle_screen.h"
-#include "support/allocations.h"
 #include "support/bench_screen.h"
 
 #include <pugixml.hpp>
@@ -207,29 +206,8 @@ void puzzleScreenFrame(benchmark::State& state, bool openGl) {
         for (int i = 0; i < 60; ++i) {
             screen.frame();
         }
-        double updateSeconds = 0.0;
-        double drawSeconds = 0.0;
-        long allocations = 0;
-        long frames = 0;
-        for (auto _ : state) {
-            const long before = bench::allocations();
-            const double t0 = bench::threadSeconds();
-            screen.update();
-            const double t1 = bench::threadSeconds();
-            screen.draw();
-            const double t2 = bench::threadSeconds();
-            allocations += bench::allocations() - before;
-            updateSeconds += t1 - t0;
-            drawSeconds += t2 - t1;
-            ++frames;
-        }
-        const double count = frames > 0 ? static_cast<double>(frames) : 1.0;
-        state.counters["batches"] = screen.renderer().batches();
-        state.counters["draw_calls"] = screen.renderer().drawCalls();
-        state.counters["device_draws"] = screen.renderer().deviceDraws();
-        state.counters["update_ms"] = updateSeconds * 1e3 / count;
-        state.counters["draw_ms"] = drawSeconds * 1e3 / count;
-        state.counters["allocs_per_frame"] = static_cast<double>(allocations) / count;
+        bench::measureFrames(
+            state, screen.renderer(), [&]() { screen.update(); }, [&]() { screen.draw(); });
         state.counters["bonus_in_flight"] = static_cast<double>(screen.gameplay().flyingBonuses().size());
     }
     GG_EFFECT_BONUS::speed = speed;

@@ -3,17 +3,26 @@
 // and the renderer on an OpenGL window (offscreen with SDL_VIDEODRIVER=offscreen) or on a device
 // that draws nothing (the processor's part of our own code alone).
 
+#include <benchmark/benchmark.h>
+
 #include <memory>
 #include <string>
 
 #include "engine/os/window.h"
 #include "engine/platform/input.h"
 #include "engine/platform/renderer.h"
+#include "support/allocations.h"
 
 namespace bench {
 
 // Processor time of the calling thread, in seconds.
 double threadSeconds();
+
+// Times every frame of the benchmark's loop: the update and the draw apart (processor time of this
+// thread), and the heap allocations of both; then reports them per frame with the renderer's
+// batches and device draws of the last frame.
+template <typename Update, typename Draw>
+void measureFrames(benchmark::State& state, QEL::JC_RENDERER& renderer, Update&& update, Draw&& draw);
 
 class BenchScreen {
 public:
@@ -37,5 +46,32 @@ private:
     std::unique_ptr<os::Window> window_;
     std::unique_ptr<QEL::JC_RENDERER> renderer_;
 };
+
+template <typename Update, typename Draw>
+void measureFrames(benchmark::State& state, QEL::JC_RENDERER& renderer, Update&& update, Draw&& draw) {
+    double updateSeconds = 0.0;
+    double drawSeconds = 0.0;
+    long allocated = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        const long before = allocations();
+        const double t0 = threadSeconds();
+        update();
+        const double t1 = threadSeconds();
+        draw();
+        const double t2 = threadSeconds();
+        allocated += allocations() - before;
+        updateSeconds += t1 - t0;
+        drawSeconds += t2 - t1;
+        ++frames;
+    }
+    const double count = frames > 0 ? static_cast<double>(frames) : 1.0;
+    state.counters["batches"] = renderer.batches();
+    state.counters["draw_calls"] = renderer.drawCalls();
+    state.counters["device_draws"] = renderer.deviceDraws();
+    state.counters["update_ms"] = updateSeconds * 1e3 / count;
+    state.counters["draw_ms"] = drawSeconds * 1e3 / count;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocated) / count;
+}
 
 }  // namespace bench
