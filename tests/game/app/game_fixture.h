@@ -13,6 +13,7 @@
 #include "game/app/app_context.h"
 #include "game/app/game.h"
 #include "support/built_resources.h"
+#include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -20,7 +21,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -90,14 +90,12 @@ protected:
         QEL::appSettings();
         ASSERT_TRUE(built_.enter(kMarker));
         // Saves go to a folder of the test's own.
-        const char* data = std::getenv("XDG_DATA_HOME");
-        savedDataHome_ = data != nullptr ? std::optional<std::string>(data) : std::nullopt;
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dataHome_ = std::filesystem::temp_directory_path() /
                     ("quelmar_game_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
         std::filesystem::remove_all(dataHome_);
         std::filesystem::create_directories(dataHome_);
-        ::setenv("XDG_DATA_HOME", dataHome_.c_str(), 1);
+        dataHomeEnv_.emplace("XDG_DATA_HOME", dataHome_.c_str());
         QEL::gEngineObjects.repository = &repository_;
         QEL::gEngineCallbacks.frameTime = 1.0f / 60.0f;
         for (const char* group : {"pack01", "pack01/main", "data/share/image/board", "data/share/image/backgrounds",
@@ -127,11 +125,7 @@ protected:
         QEL::gEngineCallbacks.frameTime = 0.0f;
         built_.leave();
         if (!dataHome_.empty()) {
-            if (savedDataHome_) {
-                ::setenv("XDG_DATA_HOME", savedDataHome_->c_str(), 1);
-            } else {
-                ::unsetenv("XDG_DATA_HOME");
-            }
+            dataHomeEnv_.reset();
             std::error_code ignored;
             std::filesystem::remove_all(dataHome_, ignored);
         }
@@ -201,7 +195,7 @@ protected:
     std::unique_ptr<gcGame> game_;
     RecordingDisplay display_;
     std::filesystem::path dataHome_;
-    std::optional<std::string> savedDataHome_;
+    std::optional<test::ScopedEnv> dataHomeEnv_;
     bool ready_ = false;
 };
 

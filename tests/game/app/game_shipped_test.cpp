@@ -16,12 +16,12 @@
 #include "support/fake_engine_platform.h"
 #include "support/offscreen_renderer.h"
 #include "support/repository_scope.h"
+#include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -56,9 +56,7 @@ TEST(ShippedGame, RunsALevelRoutesCommandsAndSaves) {
     }
     const fs::path dataHome = fs::temp_directory_path() / ("quelmar_game_shipped_" + std::to_string(getpid()));
     fs::remove_all(dataHome);
-    const char* previousHome = std::getenv("XDG_DATA_HOME");
-    const std::string savedHome = previousHome != nullptr ? previousHome : "";
-    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    test::ScopedEnv dataHomeEnv("XDG_DATA_HOME", dataHome.c_str());
 
     test::FakeEnginePlatform platform;
     test::RepositoryScope scope;
@@ -144,11 +142,6 @@ TEST(ShippedGame, RunsALevelRoutesCommandsAndSaves) {
     }
     EXPECT_TRUE(fullscreenSaved);
 
-    if (previousHome != nullptr) {
-        setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
-    } else {
-        unsetenv("XDG_DATA_HOME");
-    }
     fs::remove_all(dataHome);
 }
 
