@@ -9,9 +9,6 @@
 // device that draws nothing, which leaves the processor's part of the game and the renderer.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <ctime>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,29 +17,17 @@
 #include "engine/core/events.h"
 #include "engine/core/property_map.h"
 #include "engine/graphics/font_library.h"
-#include "engine/os/files.h"
-#include "engine/os/window.h"
 #include "engine/platform/input.h"
 #include "engine/platform/renderer.h"
 #include "engine/resources/repository.h"
-#include "engine/resources/resource_files.h"
 #include "engine/resources/string_table.h"
 #include "game/play/gameplay.h"
 #include "game/play/puzzle_screen.h"
-#include "support/allocations.h"
-#include "support/null_device.h"
+#include "support/bench_screen.h"
 
 #include <pugixml.hpp>
 
 namespace {
-
-namespace fs = std::filesystem;
-
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 struct Player : gcGameplayPlayer {
     std::int32_t item(const std::string& name) const override { return name == "error" ? 5 : 2; }
@@ -73,35 +58,10 @@ public:
     // On the OpenGL device in a window, or on a device that draws nothing (the processor's part
     // of our own code alone).
     bool start(bool openGl, std::string& error) {
-        const fs::path build = QUELMAR_BENCH_BUILD_DIR;
-        if (!fs::is_regular_file(build / "Resources" / "pack05" / "12_autumn_moon.xml")) {
-            error = "no built Resources folder";
+        if (!screen_.start(openGl, "pack05/12_autumn_moon.xml", error)) {
             return false;
         }
-        QEL::appSettings();  // made on first use, which clears the engine objects: before they are set
-        input_ = std::make_unique<QEL::JC_INPUT>();
-        const std::string folder = fs::canonical(build).string();
-        os::setCurrentFolder(folder);
-        QEL::JS_ENGINE_PATHS& paths = QEL::enginePaths();
-        if (paths.startDirectory != folder + "/") {
-            os::setCurrentFolder(folder);
-            QEL::initPaths(paths);
-        }
-        if (openGl) {
-            window_ = os::Window::create("bench", 1024, 768, false);
-            if (!window_) {
-                error = "no OpenGL window";
-                return false;
-            }
-            renderer_ = std::make_unique<QEL::JC_RENDERER>();
-        } else {
-            renderer_ = std::make_unique<QEL::JC_RENDERER>(
-                [](void*) { return std::unique_ptr<os::GpuDevice>(new bench::NullDevice); });
-        }
-        renderer_->start(window_ ? window_->nativeHandle() : nullptr, 0.1f, 0.0f);
-        QEL::gEngineCallbacks.renderer = renderer_.get();
         QEL::gEngineObjects.repository = &repository_;
-        QEL::gEngineCallbacks.frameTime = 1.0f / 60.0f;
         for (const char* group : {"pack05", "pack05/main", "data/share/image/board", "data/share/image/backgrounds",
                                   "data/share/main/gameplay", "data/share/font", "data/en"}) {
             if (repository_.load(group) != 1) {
@@ -186,9 +146,6 @@ public:
             fonts_.releaseTextures();
         }
         QEL::gEngineObjects.repository = nullptr;
-        QEL::gEngineCallbacks.renderer = nullptr;
-        renderer_.reset();
-        window_.reset();
     }
 
     void update() {
@@ -197,9 +154,9 @@ public:
     }
 
     void draw() {
-        renderer_->beginFrame();
+        screen_.renderer().beginFrame();
         gameplay_->draw();
-        renderer_->endFrame();
+        screen_.renderer().endFrame();
     }
 
     void frame() {
@@ -207,27 +164,25 @@ public:
         draw();
     }
 
-    QEL::JC_RENDERER& renderer() { return *renderer_; }
+    QEL::JC_RENDERER& renderer() { return screen_.renderer(); }
     gcGameplay& gameplay() { return *gameplay_; }
 
 private:
     void drag(gcCellPos from, gcCellPos to) {
         const QEL::JS_VECTOR2 start = gameplay_->settings().cellCentre(from.column, from.row);
         const QEL::JS_VECTOR2 end = gameplay_->settings().cellCentre(to.column, to.row);
-        input_->mousePoint = {static_cast<std::int32_t>(start.x), static_cast<std::int32_t>(start.y)};
-        input_->keys[1] = 1;
+        screen_.input().mousePoint = {static_cast<std::int32_t>(start.x), static_cast<std::int32_t>(start.y)};
+        screen_.input().keys[1] = 1;
         gameplay_->onMouseDown(1);
-        input_->mousePoint = {static_cast<std::int32_t>(end.x), static_cast<std::int32_t>(end.y)};
-        input_->keys[1] = 2;
+        screen_.input().mousePoint = {static_cast<std::int32_t>(end.x), static_cast<std::int32_t>(end.y)};
+        screen_.input().keys[1] = 2;
         gameplay_->onMouseMove();
-        input_->keys[1] = -1;
+        screen_.input().keys[1] = -1;
         gameplay_->onMouseUp(1);
-        input_->keys[1] = 0;
+        screen_.input().keys[1] = 0;
     }
 
-    std::unique_ptr<QEL::JC_INPUT> input_;
-    std::unique_ptr<os::Window> window_;
-    std::unique_ptr<QEL::JC_RENDERER> renderer_;
+    bench::BenchScreen screen_;
     QEL::JC_REPOSITORY repository_;
     QEL::gEventManager events_;
     JCPropertyMap edition_;
@@ -253,34 +208,8 @@ void puzzleScreenFrame(benchmark::State& state, bool openGl) {
         for (int i = 0; i < 60; ++i) {
             screen.frame();
         }
-        double updateSeconds = 0.0;
-        double drawSeconds = 0.0;
-        std::chrono::steady_clock::duration wall{};
-        long allocations = 0;
-        long frames = 0;
-        for (auto _ : state) {
-            const long before = bench::allocations();
-            const auto start = std::chrono::steady_clock::now();
-            const double t0 = threadSeconds();
-            screen.update();
-            const double t1 = threadSeconds();
-            screen.draw();
-            const double t2 = threadSeconds();
-            wall += std::chrono::steady_clock::now() - start;
-            allocations += bench::allocations() - before;
-            updateSeconds += t1 - t0;
-            drawSeconds += t2 - t1;
-            ++frames;
-        }
-        const double count = frames > 0 ? static_cast<double>(frames) : 1.0;
-        state.counters["batches"] = screen.renderer().batches();
-        state.counters["draw_calls"] = screen.renderer().drawCalls();
-        state.counters["device_draws"] = screen.renderer().deviceDraws();
-        state.counters["update_ms"] = updateSeconds * 1e3 / count;
-        state.counters["draw_ms"] = drawSeconds * 1e3 / count;
-        state.counters["cpu_ms"] = (updateSeconds + drawSeconds) * 1e3 / count;
-        state.counters["wall_ms"] = std::chrono::duration<double, std::milli>(wall).count() / count;
-        state.counters["allocs_per_frame"] = static_cast<double>(allocations) / count;
+        bench::measureFrames(
+            state, screen.renderer(), [&]() { screen.update(); }, [&]() { screen.draw(); });
         state.counters["bonus_in_flight"] = static_cast<double>(screen.gameplay().flyingBonuses().size());
     }
     GG_EFFECT_BONUS::speed = speed;

@@ -3,14 +3,34 @@
 #include "engine/os/message_box.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 namespace QEL {
 
 namespace {
 
 std::atomic<void*> fatalErrorWindow{nullptr};
+
+// Static initialisation runs on the process's main thread.
+const std::thread::id mainThreadId = std::this_thread::get_id();
+
+// Set by the main loop's first raisePendingFatalError: from then on the main thread looks for a
+// handed-over error once per pass.
+std::atomic<bool> mainThreadServes{false};
+std::atomic<bool> pending{false};
+std::mutex pendingLock;
+std::string pendingName;
+
+[[noreturn]] void showAndExit(const std::string& name) {
+    os::showMessageBox(name, fatalLoadErrorText(name), fatalErrorWindow.load(), os::MessageBoxIcon::error);
+    std::fflush(nullptr);
+    // No static destructors: other threads may still be running.
+    std::_Exit(-1);
+}
 
 }  // namespace
 
@@ -20,10 +40,43 @@ std::string fatalLoadErrorText(const std::string& name) {
 }
 
 void fatalLoadError(const std::string& name) {
-    os::showMessageBox(name, fatalLoadErrorText(name), fatalErrorWindow.load(), os::MessageBoxIcon::error);
-    std::fflush(nullptr);
-    // No static destructors: other threads may still be running.
-    std::_Exit(-1);
+    if (std::this_thread::get_id() == mainThreadId) {
+        showAndExit(name);
+    }
+    if (!mainThreadServes.load()) {
+        // No main loop looks for it: the box cannot be shown from here, the text goes to stderr.
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), fatalLoadErrorText(name).c_str());
+        std::fflush(nullptr);
+        std::_Exit(-1);
+    }
+    {
+        const std::lock_guard<std::mutex> guard(pendingLock);
+        if (!pending.load()) {
+            pendingName = name;
+            pending.store(true);
+        }
+    }
+    // The main thread shows the box and ends the process; this thread goes no further.
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+void raisePendingFatalError() {
+    mainThreadServes.store(true);
+    if (!pending.load()) {
+        return;
+    }
+    std::string name;
+    {
+        const std::lock_guard<std::mutex> guard(pendingLock);
+        name = pendingName;
+    }
+    showAndExit(name);
+}
+
+bool fatalErrorPending() {
+    return pending.load();
 }
 
 void setFatalErrorWindow(void* window) {

@@ -8,8 +8,17 @@ namespace QEL {
 // The two-line text of the box for the named document.
 std::string fatalLoadErrorText(const std::string& name);
 
-// Shows a box captioned with the name and ends the process with exit code -1. Safe on any thread.
+// Shows a box captioned with the name and ends the process with exit code -1. Safe on any thread:
+// once the main thread serves fatal errors (see raisePendingFatalError), a worker thread hands the
+// error over and waits for the end; before that it writes the text to stderr and ends the process
+// itself, without a box.
 [[noreturn]] void fatalLoadError(const std::string& name);
+
+// Main thread, once per pass of the main loop: ends the process with the error a worker thread
+// handed over, when there is one. The first call marks the main thread as serving fatal errors.
+void raisePendingFatalError();
+// Whether a worker thread has handed an error over that no pass has raised yet.
+bool fatalErrorPending();
 
 // The native window (SDL window) the box belongs to; the main window sets it once it exists and
 // clears it (null) before it goes away.

@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/engine_platform.h"
+#include "engine/core/fatal_error.h"
 #include "engine/core/property_map.h"
 #include "engine/os/clock.h"
 #include "engine/os/message_box.h"
@@ -163,6 +164,8 @@ void engineRun() {
     settings.running = true;
     invokeCallback(gEngineCallbacks.onStart);
     while (settings.running) {
+        // A required document that a worker thread could not load ends the process here.
+        raisePendingFatalError();
         engineUpdateTick();
         if (settings.running) {
             engineDrawTick();

@@ -1,5 +1,7 @@
 #include "engine/os/files.h"
 
+#include "support/scoped_env.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -36,31 +38,7 @@ protected:
     fs::path root;
 };
 
-// Sets an environment variable for the lifetime of the guard.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        if (value != nullptr) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test::ScopedEnv;
 
 TEST_F(FilesTest, ListingsSeparateFilesFromFoldersAndSortByUpperCasedNames) {
     for (const char* name : {"b", "a", "A", "_x", "Z", "level10", "Level2"}) {

@@ -1,0 +1,744 @@
+#include "game/app/game.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/fatal_error.h"
+#include "engine/core/text.h"
+#include "engine/os/window.h"
+#include "engine/platform/main_window.h"
+#include "engine/platform/sound_groups.h"
+#include "engine/resources/repository.h"
+#include "engine/ui/dialogs.h"
+#include "engine/ui/window.h"
+#include "game/app/app_context.h"
+#include "game/play/puzzle_screen.h"
+
+#include <pugixml.hpp>
+
+#include <cstdio>
+
+namespace {
+
+const char* const kSoundDocument = "data/share/main/other sound.xml";
+const char* const kFontDocument = "data/share/font fonts.xml";
+const char* const kCursorDocument = "data/share/main/other gCursor.xml";
+const char* const kDataDocument = "data data.xml";
+
+std::string editionText(const JCPropertyMap& edition, const char* key) {
+    const JCProperty* property = edition.find(key);
+    return property != nullptr ? property->text() : std::string();
+}
+
+bool editionFlag(const JCPropertyMap& edition, const char* key) {
+    return QEL::stringToBool(editionText(edition, key));
+}
+
+QEL::JC_REPOSITORY& repository() {
+    return *QEL::gEngineObjects.repository;
+}
+
+// The named document, held until given back; the fatal load error, captioned with the caption,
+// when it cannot be had.
+pugi::xml_document* requireXml(const std::string& name, const std::string& caption) {
+    pugi::xml_document* document = repository().acquireXml(name);
+    if (document == nullptr) {
+        QEL::fatalLoadError(caption);
+    }
+    return document;
+}
+
+gcGameDisplay& systemDisplay() {
+    static gcGameDisplay display;
+    return display;
+}
+
+// The context makes the game object as the last step of its start-up and has it release its
+// resources and save at shut-down.
+const bool gameHooksInstalled = [] {
+    gcAppContext::GameHooks& hooks = gcAppContext::gameHooks();
+    hooks.create = [](gcAppContext& context) -> gcGame* { return new gcGame(context); };
+    hooks.release = [](gcGame* game) { game->releaseResources(); };
+    return true;
+}();
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------ display
+
+int gcGameDisplay::showCursor(bool show) {
+    return os::showCursor(show);
+}
+
+void gcGameDisplay::applyVideoMode() {
+    gcAppContext::instance()->applyVideoMode();
+}
+
+// ------------------------------------------------------------------------------------ construction
+
+gcGameplayLinks gcGame::makeLinks(gcGame& game) {
+    gcAppServices& hub = *game.hub_;
+    gcGameplayLinks links;
+    links.events = &hub.events;
+    links.edition = &game.context_.edition();
+    links.gameplay = &game.context_.gameplay();
+    links.fonts = &hub.fonts;
+    links.sounds = &hub.sounds;
+    links.strings = &hub.strings;
+    links.currentPlayer = [&game]() { return game.playerView_.get(); };
+    links.progress = &game.progress_;
+    links.screens = &game.screens_;
+    links.game = &game.services_;
+    return links;
+}
+
+gcGame::gcGame() : gcGame(*gcAppContext::instance()) {}
+
+gcGame::gcGame(gcAppContext& context)
+    : context_(context),
+      hub_(context.services()),
+      fonts_(&hub_->fonts),
+      strings_(&hub_->strings),
+      display_(&systemDisplay()),
+      progress_(hub_->packs),
+      playerView_(hub_->players),
+      screens_(*this),
+      services_(*this),
+      gameplay_(makeLinks(*this), makePuzzleClues(makeLinks(*this)), puzzleFrameMaker(makeLinks(*this))) {
+    attachPuzzleControls(gameplay_, makeLinks(*this));
+    addHandler(3, Closure<void()>::member<&gcGame::applyCursor>(this));
+    addHandler(2, Closure<void()>::member<&gcGame::applyVideoMode>(this));
+    addHandler(1, Closure<void()>::member<&gcGame::applyMusicVolume>(this));
+    addHandler(0, Closure<void()>::member<&gcGame::applySoundVolume>(this));
+    hub_->events.addListener(this);
+    hub_->game = this;
+}
+
+gcGame::~gcGame() {
+    if (hub_ != nullptr) {
+        if (hub_->game == this) {
+            hub_->game = nullptr;
+        }
+        hub_->events.removeListener(this);
+        if (hub_->players.delegate() == this) {
+            hub_->players.setDelegate(nullptr);
+        }
+    }
+    if (QEL::JC_IGP_MANAGER::instance().delegate() == this) {
+        QEL::JC_IGP_MANAGER::instance().setDelegate(nullptr);
+    }
+    if (JCAdManager::instance().delegate() == this) {
+        JCAdManager::instance().setDelegate(nullptr);
+    }
+    purchaseAnimation_.releaseTexture();
+    purchaseBackground_.releaseTexture();
+}
+
+void gcGame::setDisplay(gcGameDisplay* display) {
+    display_ = display != nullptr ? display : &systemDisplay();
+}
+
+bool gcGame::desktop() const {
+    return !context_.isMobilePlatform();
+}
+
+gcPlayer* gcGame::currentPlayer() const {
+    return dynamic_cast<gcPlayer*>(hub_->players.current());
+}
+
+// ------------------------------------------------------------------------------------ set-up
+
+bool gcGame::init() {
+    const JCPropertyMap& edition = context_.edition();
+    gcAppServices& hub = *hub_;
+
+    // 1. The template profile.
+    const std::string playerName = editionText(edition, "player");
+    {
+        pugi::xml_document* document = requireXml(playerName, playerName);
+        templatePlayer_.loadXml(document->document_element());
+        repository().releaseXmlByHandle(document);
+    }
+
+    // 2. The packs.
+    if (!hub.packs.load(strings_, editionText(edition, "pack_item"))) {
+        return false;
+    }
+
+    // 3. The sound groups; the effects and the music are loaded now.
+    {
+        pugi::xml_document* document = requireXml(kSoundDocument, kSoundDocument);
+        hub.sounds.load(document->child("sound"));
+        for (const char* group : {"music", "sounds"}) {
+            if (JCSoundGroup* sounds = hub.sounds.find(group)) {
+                sounds->acquireSounds();
+            }
+        }
+        repository().releaseXmlByHandle(document);
+    }
+
+    // 4. Trophies; 5. fonts.
+    if (!hub.trophies.load(editionText(edition, "trophies"))) {
+        return false;
+    }
+    if (!fonts_->load(kFontDocument)) {
+        return false;
+    }
+
+    // 6. The saved profiles.
+    hub.players.setDelegate(this);
+    loadPlayers();
+
+    // 7. The in-app store.
+    const std::string inapp = editionText(edition, "inapp");
+    if (!inapp.empty()) {
+        pugi::xml_document* document = requireXml(inapp, inapp);
+        void* window = QEL::gEngineObjects.mainWindow != nullptr ? QEL::gEngineObjects.mainWindow->nativeHandle()
+                                                                  : nullptr;
+        QEL::JC_IGP_MANAGER& store = QEL::JC_IGP_MANAGER::instance();
+        store.init(document->document_element(), QEL::kDefaultStoreAppKey, window);
+        store.setDelegate(this);
+        repository().releaseXmlByHandle(document);
+    }
+
+    // 8. Ads.
+    const std::string ad = editionText(edition, "ad");
+    if (!ad.empty()) {
+        pugi::xml_document* document = requireXml(ad, ad);
+        JCAdManager& ads = JCAdManager::instance();
+        ads.setDelegate(this);
+        ads.load(document->child("ad"));
+        repository().releaseXmlByHandle(document);
+        showVideoAd();
+    }
+
+    // 9. The tutorial pages.
+    if (tutorials_ != nullptr) {
+        tutorials_->load(hub.packs, hub.windows, editionText(edition, "tutorial_postfix"));
+    }
+
+    // 10. The store catalogue: required.
+    const std::string store = editionText(edition, "store");
+    if (store.empty()) {
+        QEL::fatalLoadError(store);
+    }
+    {
+        pugi::xml_document* document = requireXml(store, store);
+        hub.storeItems.load(document->document_element());
+        repository().releaseXmlByHandle(document);
+    }
+
+    // 11. Leaderboard names.
+    const std::string leaderboard = editionText(edition, "leaderboard");
+    if (!leaderboard.empty()) {
+        hub.leaderboards.load(leaderboard);
+    }
+
+    // 12. The game's own cursor on the desktop.
+    if (desktop() && !cursor_.load(kCursorDocument)) {
+        return false;
+    }
+
+    // 13. Every window of the game.
+    hub.windows.loadList(editionText(edition, "scenes"));
+
+    // 14. The purchase animation.
+    if (!loadPurchaseAnimation()) {
+        return false;
+    }
+
+    // 15. The puzzle screen's documents.
+    loadPuzzleScreen(gameplay_);
+    return true;
+}
+
+bool gcGame::loadPurchaseAnimation() {
+    if (editionText(context_.edition(), "inapp").empty()) {
+        return true;
+    }
+    pugi::xml_document* document = repository().acquireXml(kDataDocument);
+    if (document == nullptr) {
+        return false;
+    }
+    const pugi::xml_node purchase = document->document_element().child("purchase");
+    if (!purchase) {
+        repository().releaseXmlByHandle(document);
+        return false;
+    }
+    purchaseAnimation_.load(purchase.child("animation"));
+    purchaseBackground_.load(purchase.child("background"));
+    purchaseBackground_.acquireTexture();
+    purchaseAnimation_.acquireTexture();
+    repository().releaseXmlByHandle(document);
+    return true;
+}
+
+// ------------------------------------------------------------------------------------ frame
+
+void gcGame::update() {
+    // What the loader thread handed over runs first.
+    mainThread_.drain();
+    QEL::JC_IGP_MANAGER& store = QEL::JC_IGP_MANAGER::instance();
+    if (hub_->players.current() != nullptr && store.wrapper() != nullptr) {
+        store.wrapper()->update();
+    }
+    const float frameTime = QEL::gEngineCallbacks.frameTime;
+    if (purchaseRunning_) {
+        purchaseAnimation_.update(frameTime);
+        return;
+    }
+    gameplay_.update();
+    hub_->windows.update();
+    if (gcPlayer* player = currentPlayer()) {
+        player->health().countDown(frameTime);
+    }
+    hub_->events.dispatchQueued();
+}
+
+void gcGame::draw() {
+    if (gameplay_.isActive()) {
+        gameplay_.draw();
+    }
+    hub_->windows.draw();
+    if (purchaseRunning_) {
+        purchaseBackground_.draw();
+        purchaseAnimation_.draw();
+        if (QEL::JC_IGP_WRAPPER_I* wrapper = QEL::JC_IGP_MANAGER::instance().wrapper()) {
+            wrapper->draw();
+        }
+    }
+    QEL::G_SPRITE* sprite = cursor_.sprite();
+    const QEL::JS_POINT* mouse = QEL::gEngineCallbacks.mousePoint;
+    if (desktop() && cursor_.ownCursor && sprite != nullptr && mouse != nullptr && sprite->transform != nullptr) {
+        QEL::JS_TRANSFORM& transform = *sprite->transform;
+        const QEL::JS_TRANSFORM saved = transform;
+        transform.position.x = static_cast<float>(mouse->x);
+        transform.position.y = static_cast<float>(mouse->y);
+        transform.position.z = 0.0f;
+        transform.scale = {1.0f, 1.0f, 1.0f};
+        sprite->draw();
+        transform = saved;
+    }
+}
+
+// ------------------------------------------------------------------------------------ input
+
+std::int32_t gcGame::onKeyDown(std::int32_t key) {
+    if (purchaseRunning_) {
+        return 1;
+    }
+    // The board filters presses itself, so it hears them whatever the windows answered.
+    hub_->windows.onMouseDown(key);
+    gameplay_.onMouseDown(key);
+    return 1;
+}
+
+std::int32_t gcGame::onKeyUp(std::int32_t key) {
+    if (purchaseRunning_) {
+        return 1;
+    }
+    hub_->windows.onMouseUp(key);
+    // With a level running, unpaused and unblocked: the controls' release and the selection opened
+    // with the type the key claims.
+    gameplay_.onMouseUp(key);
+    return 1;
+}
+
+std::int32_t gcGame::onMouseMove() {
+    if (purchaseRunning_) {
+        return 1;
+    }
+    hub_->windows.onMouseMove();
+    gameplay_.onMouseMove();
+    return 1;
+}
+
+// ------------------------------------------------------------------------------------ ads
+
+// No ad provider initialises in this program: the ad roads have nothing to ask.
+void gcGame::showAd(const std::string&) {}
+void gcGame::showBannerAd() {}
+void gcGame::hideBanner() {}
+void gcGame::showVideoAd() {}
+
+// ------------------------------------------------------------------------------------ profiles and options
+
+void gcGame::loadPlayers() {
+    std::string message;
+    if (!::loadPlayers(hub_->players, context_.savePath(), systemWallClock(), &message) && !message.empty()) {
+        std::fprintf(stderr, "players: %s\n", message.c_str());
+    }
+}
+
+gcPlayer* gcGame::createPlayer(const std::wstring& name) {
+    return ::createPlayer(hub_->players, templatePlayer_, name);
+}
+
+void gcGame::settleSystemCursor(bool show) {
+    if (show) {
+        while (display_->showCursor(true) < 1) {
+        }
+    } else {
+        while (display_->showCursor(false) >= -1) {
+        }
+    }
+}
+
+void gcGame::showSystemCursor(bool show) {
+    mainThread_.run([this, show]() { settleSystemCursor(show); });
+}
+
+void gcGame::applyPlayerSettings(const JCPlayer* player, bool videoMode) {
+    const bool gameCursor = player->gameCursor();
+    const float music = player->musicVolume();
+    const float sounds = player->soundVolume();
+    const bool onDesktop = desktop();
+    mainThread_.run([this, gameCursor, music, sounds, onDesktop, videoMode]() {
+        if (onDesktop) {
+            settleSystemCursor(!gameCursor);
+            cursor_.ownCursor = gameCursor;
+        }
+        if (videoMode) {
+            display_->applyVideoMode();
+        }
+        if (JCSoundGroup* group = hub_->sounds.find("music")) {
+            group->setVolume(music);
+        }
+        if (JCSoundGroup* group = hub_->sounds.find("sounds")) {
+            group->setVolume(sounds);
+        }
+    });
+}
+
+void gcGame::refreshWindows() {
+    mainThread_.run([this]() {
+        for (JCWindow* window : hub_->windows.loaded) {
+            window->onRefresh();
+        }
+    });
+}
+
+void gcGame::onCurrentPlayerChanged(JCPlayerManager*, JCPlayer* player) {
+    if (player == nullptr) {
+        return;
+    }
+    applyPlayerSettings(player, true);
+    hub_->packs.applyProgress(player);
+    // The trophy feed checks the new profile's trophies once it exists.
+    if (auto* profile = dynamic_cast<gcPlayer*>(player)) {
+        profile->statistic().setListener(reinterpret_cast<std::intptr_t>(this), &gcGame::onStatisticListener);
+    }
+    refreshWindows();
+}
+
+void gcGame::onPlayersLoaded(JCPlayerManager* manager) {
+    if (editionFlag(context_.edition(), "default_player") && manager->empty()) {
+        createPlayer(L"player");
+    }
+    if (manager->current() != nullptr) {
+        return;
+    }
+    applyPlayerSettings(&templatePlayer_, false);
+}
+
+void gcGame::applySoundVolume() {
+    const JCPlayer* player = hub_->players.current();
+    if (JCSoundGroup* group = hub_->sounds.find("sounds")) {
+        group->setVolume((player != nullptr ? player : &templatePlayer_)->soundVolume());
+    }
+}
+
+void gcGame::applyMusicVolume() {
+    const JCPlayer* player = hub_->players.current();
+    if (JCSoundGroup* group = hub_->sounds.find("music")) {
+        group->setVolume((player != nullptr ? player : &templatePlayer_)->musicVolume());
+    }
+}
+
+void gcGame::applyVideoMode() {
+    mainThread_.run([this]() { display_->applyVideoMode(); });
+}
+
+void gcGame::applyCursor() {
+    if (!desktop()) {
+        return;
+    }
+    const JCPlayer* player = hub_->players.current();
+    const bool gameCursor = player == nullptr || player->gameCursor();
+    settleSystemCursor(!gameCursor);
+    cursor_.ownCursor = gameCursor;
+}
+
+void gcGame::onStatisticListener(std::intptr_t game, const std::string& key, JCProperty* property) {
+    reinterpret_cast<gcGame*>(game)->onStatisticChanged(key, property);
+}
+
+void gcGame::onStatisticChanged(const std::string& key, JCProperty* property) {
+    hub_->events.post<void(std::string, const JCProperty*)>(28, key, static_cast<const JCProperty*>(property));
+}
+
+void gcGame::loseLife() {
+    gcPlayer* player = currentPlayer();
+    if (!editionFlag(context_.edition(), "heart") || player == nullptr || progress_.isTutorialPack()) {
+        return;
+    }
+    if (player->health().spendLife()) {
+        saveAll();
+    }
+}
+
+void gcGame::saveAll() {
+    hub_->packs.storeProgress(hub_->players.current());
+    const std::string problem = hub_->players.save(context_.savePath());
+    if (!problem.empty()) {
+        std::fprintf(stderr, "players: %s\n", problem.c_str());
+    }
+    context_.saveSettings();
+}
+
+void gcGame::releaseResources() {
+    if (desktop()) {
+        if (QEL::G_SPRITE* sprite = cursor_.sprite()) {
+            sprite->releaseTexture();
+        }
+    }
+    gameplay_.closeLevel();
+    gameplay_.releaseResources();
+    deactivateMenuWindows();
+    QEL::JC_REPOSITORY* repo = QEL::gEngineObjects.repository;
+    for (JCWindow* window : hub_->windows.loaded) {
+        if (!window->active) {
+            continue;
+        }
+        window->deactivationDeferred = false;
+        window->deactivate();
+        if (repo != nullptr) {
+            repo->collect();
+        }
+    }
+    if (repo != nullptr) {
+        repo->collect();
+    }
+    fonts_->releaseTextures();
+    if (!editionText(context_.edition(), "inapp").empty()) {
+        purchaseBackground_.releaseTexture();
+        purchaseAnimation_.releaseTexture();
+    }
+    for (const char* name : {"music", "sounds"}) {
+        if (JCSoundGroup* group = hub_->sounds.find(name)) {
+            group->releaseSounds();
+            group->clear();
+        }
+    }
+    saveAll();
+}
+
+// ------------------------------------------------------------------------------------ store
+
+bool gcGame::purchase(const std::string& productName) {
+    if (hub_->players.current() == nullptr) {
+        return false;
+    }
+    QEL::JC_IGP_MANAGER& store = QEL::JC_IGP_MANAGER::instance();
+    QEL::JS_IGP_PRODUCT* product = store.findProductByName(productName);
+    if (product == nullptr || store.wrapper() == nullptr) {
+        return false;
+    }
+    store.wrapper()->purchase(product->productId);
+    return true;
+}
+
+void gcGame::onProductsReceived() {
+    if (JCWindow* shop = hub_->windows.find("Shop")) {
+        shop->onRefresh();
+    }
+}
+
+void gcGame::onPurchaseStarted() {
+    purchaseRunning_ = true;
+    QEL::G_ANIMATION& animation = purchaseAnimation_;
+    animation.playing = true;
+    animation.step = 1;
+    animation.accumulator = 0.0f;
+    animation.setFrame(animation.reverse ? 0 : animation.frameCount() - 1);
+    purchaseSucceeded_ = false;
+}
+
+void gcGame::onPurchaseSucceeded(QEL::JS_IGP_PRODUCT* product) {
+    purchasedProduct_ = product;
+    purchaseSucceeded_ = true;
+    if (auto* confirm = dynamic_cast<JCWindow_Confirm*>(hub_->windows.show("purchase_success"))) {
+        confirm->intResult = Closure<void(std::int32_t)>::member<&gcGame::applyPurchase>(this);
+    }
+    refreshWindows();
+    if (!templatePlayer_.inappBought()) {
+        templatePlayer_.setInappBought(true);
+        hideBanner();
+    }
+    saveAll();
+}
+
+void gcGame::onPurchaseFinished(QEL::JS_IGP_PRODUCT* product, bool ok) {
+    purchaseRunning_ = false;
+    purchaseAnimation_.playing = false;
+    if (product != nullptr && !ok && product->name == "second_chance") {
+        gameplay_.offerSecondChance();
+    }
+    if (!purchaseSucceeded_) {
+        hub_->windows.show("purchase_fail");
+    }
+}
+
+void gcGame::applyPurchase(std::int32_t) {
+    // What each product gives (packs, lives, errors, the second chance) comes with the store's
+    // flows; the shop shows the new state.
+    if (JCWindow* shop = hub_->windows.find("Shop")) {
+        shop->onRefresh();
+    }
+}
+
+JCStoreItem* gcGame::findStoreItem(const std::string& name) const {
+    const JCPlayer* player = hub_->players.current();
+    if (player == nullptr) {
+        return nullptr;
+    }
+    return hub_->storeItems.find(name, player->item(name));
+}
+
+// ------------------------------------------------------------------------------------ puzzle screen links
+
+bool gcGame::Screens::showFadeTransition(std::function<void()> onShown) {
+    JCWindow* fade = game_.hub_->windows.find(kFadeTransition);
+    if (fade == nullptr) {
+        return false;
+    }
+    fadeShown_ = std::move(onShown);
+    fade->closures.onShown = Closure<void()>::member<&Screens::onFadeShown>(this);
+    game_.hub_->windows.show(kFadeTransition);
+    return true;
+}
+
+void gcGame::Screens::onFadeShown() {
+    if (JCWindow* fade = game_.hub_->windows.find(kFadeTransition)) {
+        fade->closures.onShown = {};
+    }
+    std::function<void()> shown = std::move(fadeShown_);
+    fadeShown_ = nullptr;
+    if (shown) {
+        shown();
+    }
+}
+
+void gcGame::Screens::hideFadeTransition() {
+    fadeShown_ = nullptr;
+    if (JCWindow* fade = game_.hub_->windows.find(kFadeTransition)) {
+        fade->closures.onShown = {};
+    }
+    if (JCWindow* fade = game_.hub_->windows.findVisible(kFadeTransition)) {
+        fade->hide(false);
+    }
+}
+
+void gcGame::Screens::showShop() {
+    game_.hub_->windows.show("Shop");
+}
+
+void gcGame::Screens::openLevels() {
+    game_.openLevels(false);
+}
+
+void gcGame::Screens::endTutorial() {
+    if (game_.tutorials_ != nullptr) {
+        game_.tutorials_->end();
+    }
+}
+
+void gcGame::Screens::restartTutorial() {
+    if (game_.tutorials_ != nullptr) {
+        game_.tutorials_->restart();
+    }
+}
+
+void gcGame::Screens::nextTutorialStep() {
+    if (game_.tutorials_ != nullptr) {
+        game_.tutorials_->nextStep();
+    }
+}
+
+bool gcGame::Screens::showConfirmation(const std::string& name, std::function<void()> onShown, float showDelay,
+                                       std::function<void(std::int32_t)> onAnswer, const std::string& price) {
+    auto* confirm = dynamic_cast<JCWindow_Confirm*>(game_.hub_->windows.find(name));
+    if (confirm == nullptr) {
+        return false;
+    }
+    confirmWindow_ = confirm;
+    confirmShown_ = std::move(onShown);
+    confirmAnswer_ = std::move(onAnswer);
+    confirm->showDelay = showDelay;
+    confirm->closures.onShown = confirmShown_ ? Closure<void()>::member<&Screens::onConfirmShown>(this)
+                                              : Closure<void()>();
+    confirm->intResult = Closure<void(std::int32_t)>::member<&Screens::onConfirmAnswer>(this);
+    if (!price.empty()) {
+        confirm->formatText(QEL::utf8ToWide(price));
+    }
+    game_.hub_->windows.show(name);
+    return true;
+}
+
+void gcGame::Screens::onConfirmShown() {
+    if (confirmWindow_ != nullptr) {
+        confirmWindow_->closures.onShown = {};
+    }
+    std::function<void()> shown = std::move(confirmShown_);
+    confirmShown_ = nullptr;
+    if (shown) {
+        shown();
+    }
+}
+
+void gcGame::Screens::onConfirmAnswer(std::int32_t answer) {
+    if (auto* confirm = dynamic_cast<JCWindow_Confirm*>(confirmWindow_)) {
+        confirm->intResult = {};
+    }
+    confirmWindow_ = nullptr;
+    std::function<void(std::int32_t)> answered = std::move(confirmAnswer_);
+    confirmAnswer_ = nullptr;
+    if (answered) {
+        answered(answer);
+    }
+}
+
+bool gcGame::Screens::showResult(const std::string& name, const gcLevelResult* result) {
+    JCWindow* window = game_.hub_->windows.find(name);
+    if (window == nullptr) {
+        return false;
+    }
+    if (game_.resultSink) {
+        game_.resultSink(*window, result);
+    }
+    return true;
+}
+
+bool gcGame::Screens::enqueueWindow(const std::string& name) {
+    return game_.hub_->windows.enqueue(name) != nullptr;
+}
+
+// The trophy feed hears these once it exists.
+void gcGame::Services::updateTrophies() {}
+void gcGame::Services::updateHintTrophy(std::uint32_t) {}
+
+bool gcGame::Services::secondChanceExists() const {
+    return QEL::JC_IGP_MANAGER::instance().findProductByName("second_chance") != nullptr;
+}
+
+bool gcGame::Services::secondChanceValid() const {
+    const QEL::JS_IGP_PRODUCT* product = QEL::JC_IGP_MANAGER::instance().findProductByName("second_chance");
+    return product != nullptr && product->valid;
+}
+
+std::string gcGame::Services::secondChancePrice() const {
+    const QEL::JS_IGP_PRODUCT* product = QEL::JC_IGP_MANAGER::instance().findProductByName("second_chance");
+    return product != nullptr ? product->priceText : std::string();
+}
+
+void gcGame::Services::buySecondChance() {
+    game_.purchase("second_chance");
+}

@@ -1,0 +1,270 @@
+#pragma once
+// The game object: one for the whole run, built at the end of the application context's start-up
+// and never deleted. It owns the puzzle screen, the game's own cursor, the template profile (every
+// new profile is a copy of it), the purchase state with its animation and the ad queues. It is the
+// delegate of the in-app store, the ads, the player manager and the game centre, and hears the
+// option events 0 to 3.
+//
+// Threads: the set-up (init, then activateMenuWindows) runs on the loader thread and does only
+// file, XML, decoding and repository work there; textures made meanwhile are uploaded by the GPU
+// device on the main thread. Whatever touches the window, the system cursor, the window mode or
+// the sound volumes goes through `mainThread()`: run at once on the main thread, queued on any
+// other, and drained at the start of every update (while loading, the loading frame drains it
+// through runMainThreadTasks).
+// Everything else runs on the main thread.
+
+#include "engine/core/events.h"
+#include "engine/graphics/cursor.h"
+#include "engine/graphics/sprite.h"
+#include "game/app/ad_manager.h"
+#include "game/app/game_center.h"
+#include "game/app/game_profile.h"
+#include "game/app/main_thread_queue.h"
+#include "game/app/pack_list.h"
+#include "game/app/profiles.h"
+#include "game/app/purchases.h"
+#include "game/play/gameplay.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+class gcAppContext;
+class gcAppServices;
+class JCFontLibrary;
+class JCStringTable;
+class JCStoreItem;
+class JCWindow;
+class JCWindowManager;
+
+// What the game does to the display: the system cursor and the window mode. Main thread only.
+class gcGameDisplay {
+public:
+    virtual ~gcGameDisplay() = default;
+    // One step of the system cursor's display count (os::showCursor); the new count.
+    virtual int showCursor(bool show);
+    // The context's window mode.
+    virtual void applyVideoMode();
+};
+
+// The tutorial manager as the game object and the puzzle screen reach it. Null until the tutorial
+// is built: the set-up skips its step and the puzzle screen's tutorial operations do nothing.
+class gcTutorials {
+public:
+    virtual ~gcTutorials() = default;
+    // The tutorial pages of the tutorial packs, with the edition's page postfix.
+    virtual void load(JCPackList& packs, JCWindowManager& windows, const std::string& postfix) = 0;
+    // Shows the step of the tutorial of that level name.
+    virtual void showStep(const std::string& levelName, std::int32_t step) = 0;
+    virtual void end() = 0;
+    virtual void restart() = 0;
+    virtual void nextStep() = 0;
+};
+
+class gcGame : public QEL::JC_IGP_DELEGATE,
+               public JIAdDelegate,
+               public JIPlayerManagerDelegate,
+               public JCGameCenter_Delegate,
+               public QEL::gListener {
+public:
+    // Window names of the menu screens.
+    static constexpr const char* kFadeTransition = "Fade_Transition";
+
+    // The context's game: its services and maps must exist (the context has read its edition and
+    // its gameplay map); the puzzle screen is built and joins the dispatcher, then the game.
+    gcGame();
+    explicit gcGame(gcAppContext& context);
+    ~gcGame() override;
+    gcGame(const gcGame&) = delete;
+    gcGame& operator=(const gcGame&) = delete;
+
+    // ------------------------------------------------------------ set-up (loader thread)
+    // The set-up in its fixed order: template player, packs, sounds, trophies, fonts, saved
+    // profiles, in-app store, ads, tutorials, store catalogue, leaderboard, cursor (desktop), window
+    // list, purchase animation, the puzzle screen's documents. A missing required document ends the
+    // process (fatal load error); false when a loader fails, and the later steps do not run.
+    bool init();
+    // Without "inapp" in the edition: true and nothing. Otherwise data.xml's "purchase": its
+    // "animation" and "background", textures taken; false when either document part is missing.
+    bool loadPurchaseAnimation();
+
+    // ------------------------------------------------------------ frame and input (main thread)
+    void update();
+    void draw();
+    std::int32_t onKeyDown(std::int32_t key);
+    std::int32_t onKeyUp(std::int32_t key);
+    std::int32_t onMouseMove();
+
+    // ------------------------------------------------------------ commands and navigation
+    // "gameplay::..." to the puzzle screen, "windows::open::<name>" and "windows::close::<name>" to
+    // the window manager; anything else is ignored.
+    void sendCommand(const std::string& text);
+    // The tokens after "windows": the verb and the window name; fewer than two are ignored.
+    void windowsCommand(const std::deque<std::string>& tokens);
+    void openPacks();
+    void openLevels(bool immediate);
+    void openTrophies();
+    void openTutorials();
+    // Closes a running level, then shows the bars.
+    void showMenuBars();
+    void hideMenuBars();
+    // Hides the level list and the bars; the closure runs once the first visible bar has hidden,
+    // or at once when no bar is visible.
+    void hideLevelScreen(Closure<void()> closure);
+    // Hides the screen pairs other than the one of that screen name.
+    void hideOtherScreens(const std::string& name);
+    // The menu windows' resources in (end of the set-up) and out (shut-down). Always true.
+    bool activateMenuWindows();
+    bool deactivateMenuWindows();
+
+    // ------------------------------------------------------------ ads (no provider here)
+    void showAd(const std::string& placement);
+    void showBannerAd();
+    void hideBanner();
+    void showVideoAd();
+
+    // ------------------------------------------------------------ profiles, options, saving
+    void onCurrentPlayerChanged(JCPlayerManager* manager, JCPlayer* player) override;
+    void onPlayersLoaded(JCPlayerManager* manager) override;
+    // Reads the saved profiles of the save folder (the player manager tells this object).
+    void loadPlayers();
+    // A new profile copied from the template; null when the name is taken.
+    gcPlayer* createPlayer(const std::wstring& name);
+    // Option events 0 to 3.
+    void applySoundVolume();
+    void applyMusicVolume();
+    void applyVideoMode();
+    void applyCursor();
+    void showSystemCursor(bool show);
+    void onStatisticChanged(const std::string& key, JCProperty* property);
+    void loseLife();
+    // Pack progress into the current profile, the players file, the settings file.
+    void saveAll();
+    // Shut-down: the cursor, the level, the windows', fonts', purchase animation's and sounds'
+    // resources go; then everything is saved.
+    void releaseResources();
+
+    // ------------------------------------------------------------ store
+    // Starts buying the product of that name. Refused (false, nothing happens) without a current
+    // profile, for an unknown product and without a store: the store's update runs only with a
+    // current profile, so such a purchase would never end and hold the input for good.
+    bool purchase(const std::string& productName);
+    void onProductsReceived() override;
+    void onPurchaseStarted() override;
+    void onPurchaseFinished(QEL::JS_IGP_PRODUCT* product, bool ok) override;
+    void onPurchaseSucceeded(QEL::JS_IGP_PRODUCT* product) override;
+    // The int result closure of "purchase_success".
+    void applyPurchase(std::int32_t result);
+    // The store entry of that name the current profile may still buy; null without a profile.
+    JCStoreItem* findStoreItem(const std::string& name) const;
+
+    // ------------------------------------------------------------ state
+    gcGameplay& gameplay() { return gameplay_; }
+    JCCursor& cursor() { return cursor_; }
+    gcPlayer& templatePlayer() { return templatePlayer_; }
+    gcAppServices& services() { return *hub_; }
+    gcMainThreadQueue& mainThread() { return mainThread_; }
+    // Runs what the loader thread handed over; main thread.
+    void runMainThreadTasks() { mainThread_.drain(); }
+
+    bool isPurchaseRunning() const { return purchaseRunning_; }
+    bool isPurchaseSucceeded() const { return purchaseSucceeded_; }
+    QEL::JS_IGP_PRODUCT* purchasedProduct() const { return purchasedProduct_; }
+    QEL::G_ANIMATION& purchaseAnimation() { return purchaseAnimation_; }
+    QEL::G_SPRITE& purchaseBackground() { return purchaseBackground_; }
+    bool adsReady() const { return adsReady_; }
+    bool adPending() const { return adPending_; }
+
+    // Replaces the display (tests); null restores the system's.
+    void setDisplay(gcGameDisplay* display);
+    // The tutorial manager once it exists; null: none.
+    void setTutorials(gcTutorials* tutorials) { tutorials_ = tutorials; }
+    gcTutorials* tutorials() const { return tutorials_; }
+    // The finish windows take the level result here once they exist; until then the puzzle
+    // screen's hand-over only checks that the window is there.
+    std::function<void(JCWindow&, const gcLevelResult*)> resultSink;
+
+private:
+    // The puzzle screen's view of the windows, the tutorial and the navigation.
+    class Screens final : public gcGameplayScreens {
+    public:
+        explicit Screens(gcGame& game) : game_(game) {}
+        bool showFadeTransition(std::function<void()> onShown) override;
+        void hideFadeTransition() override;
+        void showShop() override;
+        void openLevels() override;
+        void endTutorial() override;
+        void restartTutorial() override;
+        void nextTutorialStep() override;
+        bool showConfirmation(const std::string& name, std::function<void()> onShown, float showDelay,
+                              std::function<void(std::int32_t)> onAnswer, const std::string& price) override;
+        bool showResult(const std::string& name, const gcLevelResult* result) override;
+        bool enqueueWindow(const std::string& name) override;
+
+    private:
+        void onFadeShown();
+        void onConfirmShown();
+        void onConfirmAnswer(std::int32_t answer);
+
+        gcGame& game_;
+        std::function<void()> fadeShown_;
+        JCWindow* confirmWindow_ = nullptr;
+        std::function<void()> confirmShown_;
+        std::function<void(std::int32_t)> confirmAnswer_;
+    };
+
+    // The puzzle screen's view of the game's services around a level.
+    class Services final : public gcGameplayGame {
+    public:
+        explicit Services(gcGame& game) : game_(game) {}
+        void saveAll() override { game_.saveAll(); }
+        void loseLife() override { game_.loseLife(); }
+        void updateTrophies() override;
+        void updateHintTrophy(std::uint32_t hintUse) override;
+        bool secondChanceExists() const override;
+        bool secondChanceValid() const override;
+        std::string secondChancePrice() const override;
+        void buySecondChance() override;
+
+    private:
+        gcGame& game_;
+    };
+
+    static gcGameplayLinks makeLinks(gcGame& game);
+    bool desktop() const;
+    gcPlayer* currentPlayer() const;
+    // Hides (false) or shows (true) the system cursor until its count says so.
+    void settleSystemCursor(bool show);
+    // The profile's (or, without one, the template's) cursor, window mode and volumes, on the main
+    // thread.
+    void applyPlayerSettings(const JCPlayer* player, bool videoMode);
+    void refreshWindows();
+    static void onStatisticListener(std::intptr_t game, const std::string& key, JCProperty* property);
+
+    gcAppContext& context_;
+    gcAppServices* hub_;     // not owned
+    JCFontLibrary* fonts_;   // the hub's
+    JCStringTable* strings_; // the hub's
+    gcMainThreadQueue mainThread_;
+    gcGameDisplay* display_;
+    gcTutorials* tutorials_ = nullptr;
+    gcPackListProgress progress_;
+    gcCurrentGameplayPlayer playerView_;
+    Screens screens_;
+    Services services_;
+
+    gcGameplay gameplay_;
+    JCCursor cursor_;
+    gcPlayer templatePlayer_;
+    bool purchaseRunning_ = false;
+    bool purchaseSucceeded_ = false;
+    bool adsReady_ = false;
+    bool adPending_ = false;
+    QEL::G_ANIMATION purchaseAnimation_;
+    QEL::G_SPRITE purchaseBackground_;
+    std::vector<std::int32_t> fullScreenAds_;
+    std::vector<std::int32_t> bannerAds_;
+    QEL::JS_IGP_PRODUCT* purchasedProduct_ = nullptr;  // not owned
+};
