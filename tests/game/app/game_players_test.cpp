@@ -86,6 +86,58 @@ TEST_F(GamePlayers, NewProfilesAreCopiesOfTheTemplateWithUniqueNamesAndOnlyTheFi
     EXPECT_FALSE(std::filesystem::exists(playersFile()));  // the caller saves
 }
 
+// The option events and every change of the current profile set the group volumes from the
+// current profile, or from the template without one.
+TEST_F(GamePlayers, VolumesFollowTheCurrentProfileOrElseTheTemplate) {
+    pugi::xml_document groups;
+    ASSERT_TRUE(groups.load_string(R"(<sound><group name="music"/><group name="sounds"/></sound>)"));
+    hub().sounds.load(groups.first_child());
+    JCSoundGroup& music = *hub().sounds.find("music");
+    JCSoundGroup& sounds = *hub().sounds.find("sounds");
+    game_->templatePlayer().setSoundVolume(0.3f);
+    game_->templatePlayer().setMusicVolume(0.4f);
+
+    game_->onPlayersLoaded(&hub().players);  // no profile: the template's
+    EXPECT_FLOAT_EQ(sounds.volume(), 0.3f);
+    EXPECT_FLOAT_EQ(music.volume(), 0.4f);
+
+    struct Case {
+        const char* name;
+        const wchar_t* player;  // made current first; null: none
+        float sound;
+        float music;
+    };
+    gcPlayer* ann = game_->createPlayer(L"Ann");
+    ann->setSoundVolume(0.7f);
+    ann->setMusicVolume(0.6f);
+    game_->createPlayer(L"Bob");  // the template's volumes
+    const Case cases[] = {
+        {"current profile", L"Ann", 0.7f, 0.6f},
+        {"another profile", L"Bob", 0.3f, 0.4f},
+        {"no profile", nullptr, 0.3f, 0.4f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.player != nullptr) {
+            sounds.setVolume(0.0f);
+            music.setVolume(0.0f);
+            ASSERT_TRUE(hub().players.selectByName(c.player));  // the change applies them
+            EXPECT_FLOAT_EQ(sounds.volume(), c.sound);
+            EXPECT_FLOAT_EQ(music.volume(), c.music);
+        } else {
+            hub().players.removePlayer(L"Bob");
+            hub().players.removePlayer(L"Ann");
+        }
+        sounds.setVolume(0.0f);
+        music.setVolume(0.0f);
+        hub().events.post(0);
+        EXPECT_FLOAT_EQ(sounds.volume(), c.sound);
+        EXPECT_FLOAT_EQ(music.volume(), 0.0f);
+        hub().events.post(1);
+        EXPECT_FLOAT_EQ(music.volume(), c.music);
+    }
+}
+
 // Progress made in the packs but not yet saved stays with the profile that made it when another
 // one becomes current, and comes back with it.
 TEST_F(GamePlayers, ASwitchKeepsTheOutgoingProfilesProgress) {
