@@ -346,18 +346,6 @@ protected:
             entry->sound->stop();
         }
     }
-    JCWindow_Confirm* addQuestion() {
-        auto* window = new JCWindow_Confirm;
-        pugi::xml_document document;
-        EXPECT_TRUE(document.load_string(
-            "<w _name=\"GP_Tutorial_Question\" _typeOpen=\"SH_MOMENTAL\" _typeClose=\"SH_MOMENTAL\"/>"));
-        window->loadDescription(document.first_child());
-        window->layout();
-        window->manager = &windows();
-        windows().loaded.push_back(window);
-        return window;
-    }
-
     QEL::JC_SOUND_MANAGER soundManager_;
     bool soundsHeld_ = false;
     gcPlayer* ann_ = nullptr;
@@ -415,7 +403,7 @@ TEST_F(GameLevelStart, TheFirstLevelAsksForTheTutorialFirst) {
     settle();
     stopLevelSound();
 
-    JCWindow_Confirm* question = addQuestion();
+    auto* question = add<JCWindow_Confirm>("GP_Tutorial_Question");
     add("Tutorial");
     struct Case {
         std::int32_t button;
