@@ -359,6 +359,75 @@ void gcGame::showBannerAd() {}
 void gcGame::hideBanner() {}
 void gcGame::showVideoAd() {}
 
+// ------------------------------------------------------------------------------------ starting a level
+
+bool gcGame::startLevel(const std::string& levelId) {
+    if (!hub_->packs.selectLevel(levelId)) {
+        return false;
+    }
+    const JCPropertyMap* level = progress_.currentLevel();
+    const JCProperty* path = level != nullptr ? level->find("path") : nullptr;
+    if (path == nullptr || !gameplay_.loadLevel(path->text())) {
+        return false;
+    }
+    gameplay_.loadResources();
+    if (!editionFlag(context_.edition(), "gameplay_ad")) {
+        hideBanner();
+    }
+    hub_->windows.queue.clear();
+    if (isFirstLevelBeforeTutorial() && hub_->windows.find("GP_Tutorial_Question") != nullptr) {
+        sendCommand("gameplay::pause");
+        hub_->windows.showConfirm("GP_Tutorial_Question", this, &gcGame::tutorialQuestionAnswered);
+        return true;
+    }
+    if (progress_.isTutorialPack()) {
+        if (tutorials_ != nullptr) {
+            const JCProperty* name = level->find("name");
+            tutorials_->showStep(name != nullptr ? name->text() : std::string(), 0);
+        }
+        hub_->sounds.play("levelshow");
+        return true;
+    }
+    showLevelStart();
+    return true;
+}
+
+void gcGame::showLevelStart() {
+    hub_->windows.enqueue("GP_Start");
+    hub_->sounds.play("levelshow");
+}
+
+void gcGame::tutorialQuestionAnswered(void* game, std::int32_t answer) {
+    static_cast<gcGame*>(game)->onTutorialQuestionAnswer(answer);
+}
+
+void gcGame::onTutorialQuestionAnswer(std::int32_t answer) {
+    if (answer == 1) {
+        openTutorials();
+        return;
+    }
+    showLevelStart();
+}
+
+bool gcGame::isFirstLevelBeforeTutorial() const {
+    const JCPackList& packs = hub_->packs;
+    const JCPack* pack = packs.currentPack();
+    if (pack == nullptr || pack->group == JCPackList::kTutorialGroup) {
+        return false;
+    }
+    const JCPackList::Packs& normal = packs.group(JCPackList::kNormalGroup);
+    if (normal.empty() || &normal.front() != pack || pack->currentLevel == nullptr ||
+        pack->currentLevel == &defaultLevel() || pack->currentLevel != pack->firstLevel()) {
+        return false;
+    }
+    for (const JCPack& tutorial : packs.group(JCPackList::kTutorialGroup)) {
+        if (tutorial.passedFraction() != 0.0f) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // ------------------------------------------------------------------------------------ profiles and options
 
 void gcGame::loadPlayers() {
@@ -416,14 +485,23 @@ void gcGame::refreshWindows() {
     });
 }
 
+void gcGame::onCurrentPlayerLeaving(JCPlayerManager*, JCPlayer* outgoing) {
+    hub_->packs.storeProgress(outgoing);
+}
+
 void gcGame::onCurrentPlayerChanged(JCPlayerManager*, JCPlayer* player) {
     if (player == nullptr) {
         return;
     }
+    auto* profile = dynamic_cast<gcPlayer*>(player);
+    // Lives due while the profile was not current come back before anything reads them.
+    if (profile != nullptr) {
+        profile->health().update();
+    }
     applyPlayerSettings(player, true);
     hub_->packs.applyProgress(player);
     // The trophy feed checks the new profile's trophies once it exists.
-    if (auto* profile = dynamic_cast<gcPlayer*>(player)) {
+    if (profile != nullptr) {
         profile->statistic().setListener(reinterpret_cast<std::intptr_t>(this), &gcGame::onStatisticListener);
     }
     refreshWindows();

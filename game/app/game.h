@@ -125,7 +125,24 @@ public:
     void hideBanner();
     void showVideoAd();
 
+    // ------------------------------------------------------------ starting a level
+    // Starts the level of that id ("<pack folder>.<level stem>"): selects it, loads it onto the
+    // puzzle screen with its resources, empties the show queue, then asks "GP_Tutorial_Question"
+    // before the first level when no tutorial was played (the level waits paused), or shows the
+    // tutorial's step 0 in a tutorial pack, or queues "GP_Start"; "levelshow" plays. False, with
+    // no window and no sound, when the level cannot be loaded.
+    bool startLevel(const std::string& levelId);
+    // The answer to "GP_Tutorial_Question": 1 opens the tutorials; any other answer starts the level.
+    void onTutorialQuestionAnswer(std::int32_t answer);
+    // The current level is the first of the first normal pack and no tutorial pack was played.
+    bool isFirstLevelBeforeTutorial() const;
+
     // ------------------------------------------------------------ profiles, options, saving
+    // The pack progress of the profile that stops being current goes into it, so that the next
+    // profile's progress cannot replace what it has not saved yet.
+    void onCurrentPlayerLeaving(JCPlayerManager* manager, JCPlayer* outgoing) override;
+    // The new current profile: its lives brought up to date with the wall clock, its cursor, window
+    // mode, volumes and pack progress applied, its statistics heard, every window refreshed.
     void onCurrentPlayerChanged(JCPlayerManager* manager, JCPlayer* player) override;
     void onPlayersLoaded(JCPlayerManager* manager) override;
     // Reads the saved profiles of the save folder (the player manager tells this object).
@@ -241,6 +258,9 @@ private:
     // thread.
     void applyPlayerSettings(const JCPlayer* player, bool videoMode);
     void refreshWindows();
+    // Queues "GP_Start" (shown at once when the queue is empty) and plays "levelshow".
+    void showLevelStart();
+    static void tutorialQuestionAnswered(void* game, std::int32_t answer);
     static void onStatisticListener(std::intptr_t game, const std::string& key, JCProperty* property);
 
     gcAppContext& context_;

@@ -357,6 +357,9 @@ bool JCPlayerManager::selectByName(const std::wstring& name) {
     if (player == nullptr) {
         return false;
     }
+    if (delegate_ != nullptr && current_ != nullptr) {
+        delegate_->onCurrentPlayerLeaving(this, current_);
+    }
     current_ = player;
     if (delegate_ != nullptr) {
         delegate_->onCurrentPlayerChanged(this, player);

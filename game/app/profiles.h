@@ -140,6 +140,12 @@ class JCPlayerManager;
 class JIPlayerManagerDelegate {
 public:
     virtual ~JIPlayerManagerDelegate() = default;
+    // Before a selection replaces the current profile (also when it selects that profile again):
+    // the profile that stops being current, still in the list. Nothing by default.
+    virtual void onCurrentPlayerLeaving(JCPlayerManager* manager, JCPlayer* outgoing) {
+        (void)manager;
+        (void)outgoing;
+    }
     // After every selection of a current profile.
     virtual void onCurrentPlayerChanged(JCPlayerManager* manager, JCPlayer* player) = 0;
     // After the players file was read, or found missing or damaged.
@@ -174,8 +180,8 @@ public:
     JCPlayer* addPlayer(std::unique_ptr<JCPlayer> player);
     // The first profile whose name equals the text exactly; null when none.
     JCPlayer* findByName(const std::wstring& name) const;
-    // Makes the first profile of that name current and tells the delegate; false, and nothing
-    // changes, when no profile has the name.
+    // Makes the first profile of that name current and tells the delegate (the outgoing profile
+    // first, when there is one); false, and nothing changes, when no profile has the name.
     bool selectByName(const std::wstring& name);
     // The same by the given profile's name; false for null.
     bool selectPlayer(const JCPlayer* player);

@@ -70,6 +70,9 @@ void killWhileWriting(const KillSchedule& schedule, const std::function<void(std
         const pid_t child = ::fork();
         ASSERT_GE(child, 0) << "fork failed, errno " << errno;
         if (child == 0) {
+            // The parent stops reading once it knows enough: a later signal must not end the
+            // writer through a broken pipe before the kill.
+            ::signal(SIGPIPE, SIG_IGN);
             ::close(signals[0]);
             const int out = signals[1];
             const auto signal = [out] {

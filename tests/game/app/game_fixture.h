@@ -135,8 +135,9 @@ protected:
     JCWindowManager& windows() { return hub().windows; }
 
     // A window put straight into the manager's list, hidden until shown.
-    StubWindow* add(const std::string& name, std::uint32_t layer = 0) {
-        auto* window = new StubWindow;
+    template <typename Window = StubWindow>
+    Window* add(const std::string& name, std::uint32_t layer = 0) {
+        auto* window = new Window;
         pugi::xml_document document;
         const std::string xml = "<w _name=\"" + name + "\" _layer=\"" + std::to_string(layer) +
                                 "\" _typeOpen=\"SH_MOMENTAL\" _typeClose=\"SH_MOMENTAL\"/>";
