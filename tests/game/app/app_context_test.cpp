@@ -12,6 +12,7 @@
 #include "engine/resources/repository.h"
 #include "game/app/game_profile.h"
 #include "support/built_resources.h"
+#include "support/disk_full.h"
 #include "support/fake_engine_platform.h"
 #include "support/recording_gpu_device.h"
 #include "support/repository_scope.h"
@@ -24,6 +25,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -400,11 +402,28 @@ TEST_F(SettingsTest, MissingOrDamagedSettingsKeepTheConfiguredWindowMode) {
 TEST_F(SettingsTest, AFailedWriteKeepsTheOldFileAndSaysSo) {
     ASSERT_TRUE(context().saveSettings());
     const std::string before = contents(savedFile());
-    fs::create_directories(savedFile() + ".tmp/blocker");  // the temporary file cannot be made
     context().setFullscreen(false);
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(context().saveSettings());
-    const std::string said = testing::internal::GetCapturedStderr();
+    // What the save says goes through a pipe: a full disk would cut a captured file short.
+    int pipeEnds[2] = {-1, -1};
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    std::fflush(stderr);
+    const int savedStderr = ::dup(STDERR_FILENO);
+    ::dup2(pipeEnds[1], STDERR_FILENO);
+    {
+        const test::DiskFull full;
+        EXPECT_TRUE(full.ok());
+        EXPECT_FALSE(context().saveSettings());
+    }
+    std::fflush(stderr);
+    ::dup2(savedStderr, STDERR_FILENO);
+    ::close(savedStderr);
+    ::close(pipeEnds[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        said.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(pipeEnds[0]);
     EXPECT_NE(said.find("Settings not saved"), std::string::npos) << said;
     EXPECT_EQ(contents(savedFile()), before);
 }

@@ -1,12 +1,10 @@
 #include "profile_fixture.h"
 
 #include "engine/core/text.h"
+#include "support/disk_full.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 #include <iterator>
 #include <limits>
@@ -586,16 +584,9 @@ TEST_F(PlayersFileTest, SavingCreatesTheFolderAndAFailedSaveKeepsTheOldFile) {
     createPlayer(manager, gcPlayer(clock), L"B");
     std::string message;
     {
-        // The disk takes no more bytes: a file size limit binds every user, root too, and with
-        // its signal ignored the write fails instead of ending the process.
-        rlimit old{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-        const rlimit tiny{16, old.rlim_max};
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        const test::DiskFull full;
+        ASSERT_TRUE(full.ok());
         message = manager.save(folder);
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, previous);
     }
     EXPECT_NE(message.find("players.xml was not saved"), std::string::npos) << message;
     EXPECT_EQ(contents(playersPath()), before);
