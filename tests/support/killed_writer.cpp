@@ -52,7 +52,7 @@ bool readSignal(int fd, std::chrono::seconds timeout) {
 }  // namespace
 
 void killWhileWriting(const KillSchedule& schedule, const std::function<void(std::int32_t round)>& beforeRound,
-                      const std::function<void()>& writeForever,
+                      const std::function<void(const WriteDone& done)>& writeForever,
                       const std::function<void(std::int32_t round)>& afterKill) {
     std::mt19937 random(schedule.seed);
     std::uniform_int_distribution<std::int64_t> delays(0, schedule.longestDelay.count());
