@@ -1,8 +1,12 @@
 #include "game_driver.h"
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/os/gpu_device.h"
+#include "engine/os/image.h"
+#include "engine/platform/renderer.h"
 
 namespace test {
 
@@ -63,6 +67,20 @@ std::int32_t GameDriver::run() {
     const std::int32_t result = QEL::JS_CALLBACK::call(QEL::gEngineCallbacks.appMain, 0);
     QEL::setEnginePlatform(nullptr);
     return result;
+}
+
+bool GameDriver::captureFrame(const std::string& path) {
+    QEL::JC_RENDERER* renderer = QEL::gEngineCallbacks.renderer;
+    os::GpuDevice* device = renderer != nullptr ? renderer->device() : nullptr;
+    if (device == nullptr) {
+        return false;
+    }
+    renderer->flush();  // what the frame queued so far
+    os::Image image;
+    device->drawableSize(image.width, image.height);
+    image.rgba.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4);
+    return image.width > 0 && image.height > 0 &&
+           device->readPixels(0, 0, image.width, image.height, image.rgba.data()) && os::writePng(path, image);
 }
 
 }  // namespace test

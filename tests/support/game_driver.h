@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "engine/core/engine_platform.h"
 
@@ -26,6 +27,10 @@ public:
     // Runs the application's main function (slot 11) and returns its result.
     std::int32_t run();
     std::int32_t passes() const { return pass_; }
+
+    // Writes the picture drawn so far in this frame as a PNG file (from a frame hook); false
+    // when there is no renderer or it cannot read back.
+    static bool captureFrame(const std::string& path);
 
 private:
     class Platform;

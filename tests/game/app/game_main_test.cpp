@@ -18,6 +18,7 @@
 #include <pugixml.hpp>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -125,24 +126,64 @@ protected:
     test::BuiltResources built_;
 };
 
-TEST_F(GameRun, LoadsAndEndsOnAQuitEvent) {
+TEST_F(GameRun, LoadsPlaysRoutesFocusAndEndsOnAQuitEvent) {
     bool quitSent = false;
     bool played = false;
-    test::GameDriver driver([&](std::int32_t pass) {
-        if (quitSent) {
-            return;
-        }
-        if (appRun().state == gcAppState::game) {
+    std::int32_t frames = 0;
+    bool captured = false;
+    const std::string picture = (test::buildFolder() / "game_loading.png").string();
+    fs::remove(picture);
+    test::GameDriver driver(
+        [&](std::int32_t pass) {
+            if (quitSent) {
+                return;
+            }
+            if (appRun().state != gcAppState::game) {
+                if (pass >= 60 * 60) {
+                    quit();
+                    quitSent = true;
+                }
+                return;
+            }
             played = true;
-        } else if (pass < 60 * 60) {
-            return;
-        }
-        quit();
-        quitSent = true;
-    });
+            gcAppServices& hub = *gcAppContext::instance()->services();
+            gcGame& game = *hub.game;
+            EXPECT_EQ(QEL::gEngineObjects.loaderScreen, nullptr);
+
+            // Focus lost outside a level saves and mutes; focus gained brings the volumes back
+            // (0.8 without a profile).
+            EXPECT_EQ(onFocusLost(), 0);
+            JCSoundGroup* music = hub.sounds.find("music");
+            ASSERT_NE(music, nullptr);
+            EXPECT_EQ(music->volume(), 0.0f);
+            EXPECT_TRUE(fs::exists(saveFolder() + "game.xml"));
+            EXPECT_EQ(onFocusGained(), 0);
+            EXPECT_FLOAT_EQ(music->volume(), 0.8f);
+
+            // Focus lost in a running, unsolved level pauses it.
+            ASSERT_NE(game.createPlayer(L"tester"), nullptr);
+            ASSERT_TRUE(hub.packs.selectLevel("pack01.01_leaf"));
+            ASSERT_TRUE(game.gameplay().loadLevel("pack01 01_leaf.xml"));
+            game.gameplay().loadResources();
+            ASSERT_TRUE(game.gameplay().isActive());
+            EXPECT_FALSE(game.gameplay().isPaused());
+            onFocusLost();
+            EXPECT_TRUE(game.gameplay().isPaused());
+            quit();
+            quitSent = true;
+        },
+        [&] {
+            // A frame of the loading screen with its first splash up.
+            if (appRun().state == gcAppState::loading && ++frames == 60) {
+                captured = test::GameDriver::captureFrame(picture);
+            }
+        });
     EXPECT_EQ(driver.run(), 100500);
     EXPECT_TRUE(played) << "loading never ended";
+    EXPECT_TRUE(captured) << picture;
     EXPECT_EQ(QEL::gEngineObjects.loaderScreen, nullptr);
+    // The profile made in play was saved at the exit.
+    EXPECT_TRUE(fs::exists(saveFolder() + "players.xml"));
     // Focus events after the exit find nothing to work on.
     EXPECT_EQ(onFocusLost(), 0);
     EXPECT_EQ(onFocusGained(), 0);
@@ -165,6 +206,12 @@ TEST_F(GameRun, ClosingDuringLoadingWaitsForTheSetUpAndEnds) {
             EXPECT_EQ(onMouseMove(), 1);
             EXPECT_EQ(onFocusLost(), 1);
             EXPECT_EQ(onFocusGained(), 1);
+            // A key press leaves the splash on screen and reaches nothing else.
+            auto* screen = static_cast<gcLoaderScreen*>(QEL::gEngineObjects.loaderScreen);
+            ASSERT_NE(screen, nullptr);
+            const std::int32_t splash = screen->splashIndex;
+            EXPECT_EQ(onKeyDown(65), 1);
+            EXPECT_EQ(screen->splashIndex, std::min(splash + 1, screen->splashCount()));
             quit();
             closed = true;
             // The set-up goes on while the main loop ends.
