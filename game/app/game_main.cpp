@@ -84,6 +84,21 @@ std::string editionText(const std::string& key) {
     return property != nullptr ? property->text() : std::string();
 }
 
+// The game a focus change goes to, in the game state only. Without it, the focus callback's early
+// answer: 0 when there is no game (not made yet, or shut down), 1 while loading.
+std::int32_t focusTarget(gcGame*& target) {
+    target = nullptr;
+    gcGame* current = game();
+    if (current == nullptr) {
+        return 0;
+    }
+    if (appRun().state == gcAppState::loading) {
+        return 1;
+    }
+    target = current;
+    return 0;
+}
+
 }  // namespace
 
 gcAppRun& appRun() {
@@ -317,12 +332,9 @@ std::int32_t onAppExit(std::intptr_t) {
 }
 
 std::int32_t onFocusLost(std::intptr_t) {
-    gcGame* current = game();
-    if (current == nullptr) {
-        return 0;
-    }
-    if (appRun().state == gcAppState::loading) {
-        return 1;
+    gcGame* current = nullptr;
+    if (const std::int32_t early = focusTarget(current); current == nullptr) {
+        return early;
     }
     gcGameplay& gameplay = current->gameplay();
     if (gameplay.isActive() && gameplay.board().solvedFraction() < 1.0f && !gameplay.isPaused()) {
@@ -335,12 +347,9 @@ std::int32_t onFocusLost(std::intptr_t) {
 }
 
 std::int32_t onFocusGained(std::intptr_t) {
-    gcGame* current = game();
-    if (current == nullptr) {
-        return 0;
-    }
-    if (appRun().state == gcAppState::loading) {
-        return 1;
+    gcGame* current = nullptr;
+    if (const std::int32_t early = focusTarget(current); current == nullptr) {
+        return early;
     }
     gcAppContext::instance()->restoreVolumes();
     if (auto* player = dynamic_cast<gcPlayer*>(hub()->players.current())) {
