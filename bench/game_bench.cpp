@@ -41,18 +41,6 @@ double peakResidentMegabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// The toolkit's plain window: the one type of the shipped window list until the game's window
-// factory exists.
-JCWindow* createPlainWindow(const pugi::xml_document& document) {
-    const pugi::xml_node element = document.document_element();
-    if (std::string(element.attribute("_type").value()) != "G_WINDOW_SIMPLE") {
-        return nullptr;
-    }
-    auto* window = new JCWindow_Simple;
-    window->loadDescription(element);
-    window->layout();
-    return window;
-}
 
 class NullDisplay : public gcGameDisplay {
 public:
@@ -73,13 +61,10 @@ public:
         setenv("XDG_DATA_HOME", saveHome_.c_str(), 1);
         sounds_ = std::make_unique<QEL::JC_SOUND_MANAGER>();
         sounds_->open();
-        previousCreator_ = JCWindowRegistry::defaultCreator();
-        JCWindowRegistry::setDefaultCreator(&createPlainWindow);
         return true;
     }
 
     ~Engine() {
-        JCWindowRegistry::setDefaultCreator(previousCreator_);
         QEL::gEngineObjects.repository = nullptr;
         sounds_.reset();
         std::error_code ignored;
@@ -92,7 +77,6 @@ public:
 private:
     bench::BenchScreen screen_;
     std::unique_ptr<QEL::JC_SOUND_MANAGER> sounds_;
-    JCWindowRegistry::DocumentCreator previousCreator_ = nullptr;
     fs::path saveHome_;
 };
 

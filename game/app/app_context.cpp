@@ -8,6 +8,7 @@
 #include "engine/platform/renderer.h"
 #include "engine/resources/repository.h"
 #include "engine/resources/resource_files.h"
+#include "game/app/window_factory.h"
 
 #include <pugixml.hpp>
 
@@ -68,7 +69,9 @@ void drawSpriteAt(QEL::G_SPRITE& sprite, float x, float y, std::int32_t anchor) 
 
 // ----------------------------------------------------------------------------------- the hub
 
-gcAppServices::gcAppServices() : windows(&strings), trophies(&events) {}
+gcAppServices::gcAppServices() : windows(&strings), trophies(&events) {
+    windows.defaultCreator = &createWindowFromXml;
+}
 
 gcAppServices::~gcAppServices() = default;
 
@@ -91,6 +94,10 @@ gcAppContext::GameHooks& gcAppContext::gameHooks() {
 }
 
 bool gcAppContext::init() {
+    if (hub_ == nullptr) {  // a run after an earlier shutdown
+        hub_ = std::make_unique<gcAppServices>();
+        hub_->windows.clickSound = Closure<void(const std::string&)>::member<&gcAppContext::playSound>(this);
+    }
     QEL::appSettings().stretch = true;
 
     if (QEL::JC_REPOSITORY* repo = repository()) {

@@ -29,18 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The toolkit's plain window, the one type the shipped window list uses until the game's window
-// factory exists.
-JCWindow* createPlainWindow(const pugi::xml_document& document) {
-    const pugi::xml_node element = document.document_element();
-    if (std::string(element.attribute("_type").value()) != "G_WINDOW_SIMPLE") {
-        return nullptr;
-    }
-    auto* window = new JCWindow_Simple;
-    window->loadDescription(element);
-    window->layout();
-    return window;
-}
 
 class NullDisplay : public gcGameDisplay {
 public:
@@ -65,8 +53,6 @@ TEST(ShippedGame, RunsALevelRoutesCommandsAndSaves) {
     QEL::gEngineCallbacks.renderer = screen.renderer();
     QEL::gEngineCallbacks.frameTime = 1.0f / 60.0f;
     QEL::JC_INPUT input;
-    const JCWindowRegistry::DocumentCreator previousCreator = JCWindowRegistry::defaultCreator();
-    JCWindowRegistry::setDefaultCreator(&createPlainWindow);
     NullDisplay display;
     std::string saveFolder;
     {
@@ -76,7 +62,6 @@ TEST(ShippedGame, RunsALevelRoutesCommandsAndSaves) {
         ASSERT_NE(game, nullptr);
         game->setDisplay(&display);
         gcAppServices& hub = *app.services();
-        hub.windows.defaultCreator = &createPlainWindow;
         saveFolder = app.savePath();
 
         // The set-up on its own thread, as the loading screen runs it.
@@ -122,7 +107,6 @@ TEST(ShippedGame, RunsALevelRoutesCommandsAndSaves) {
         game->saveAll();
         app.shutdown();
     }
-    JCWindowRegistry::setDefaultCreator(previousCreator);
     QEL::gEngineCallbacks.renderer = nullptr;
     QEL::gEngineCallbacks.frameTime = 0.0f;
     screen.close();

@@ -12,6 +12,7 @@
 #include "engine/ui/dialogs.h"
 #include "engine/ui/window_manager.h"
 #include "game/app/app_context.h"
+#include "game/app/window_factory.h"
 #include "game/app/game_profile.h"
 #include "game/app/pack_list.h"
 #include "game/app/store_catalogue.h"
@@ -33,17 +34,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kEditions = "data/share/main/other editions.xml";
 
-// What the toolkit's plain window is made from until the game's window factory exists.
-JCWindow* createPlainWindow(const pugi::xml_document& document) {
-    const pugi::xml_node element = document.document_element();
-    if (std::string(element.attribute("_type").value()) != "G_WINDOW_SIMPLE") {
-        return nullptr;
-    }
-    auto* window = new JCWindow_Simple;
-    window->loadDescription(element);
-    window->layout();
-    return window;
-}
 
 class ShippedData : public ::testing::Test {
 protected:
@@ -234,7 +224,7 @@ TEST_F(ShippedData, TheWindowListHoldsTheFadeThatCoversTheWholeScreen) {
 
     JCStringTable strings;
     JCWindowManager windows(&strings);
-    windows.defaultCreator = &createPlainWindow;
+    windows.defaultCreator = &createWindowFromXml;
     windows.loadList(edition("scenes"));
     EXPECT_EQ(windows.loaded.size(), files.size());  // every window was made
 
