@@ -74,9 +74,6 @@ void killWhileWriting(const KillSchedule& schedule, const std::function<void(std
             // writer through a broken pipe before the kill.
             ::signal(SIGPIPE, SIG_IGN);
             ::close(signals[0]);
-            // The parent stops listening after the signals it waits for: a later one must not end
-            // the writer before it is killed.
-            ::signal(SIGPIPE, SIG_IGN);
             const int out = signals[1];
             const auto signal = [out] {
                 const char byte = 1;

@@ -99,9 +99,6 @@ TEST(GameWindowFactory, TheGamesWindowManagerUsesIt) {
 class GameRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!test::BuiltResources::has("data")) {
-            GTEST_SKIP() << test::BuiltResources::kMissing;
-        }
         dataHome_ = fs::temp_directory_path() / ("quelmar_game_main_" + std::to_string(getpid()));
         fs::remove_all(dataHome_);
         env_ = std::make_unique<test::ScopedEnv>("XDG_DATA_HOME", dataHome_.c_str());
