@@ -14,6 +14,7 @@
 #include "support/built_resources.h"
 #include "support/disk_full.h"
 #include "support/fake_engine_platform.h"
+#include "support/killed_writer.h"
 #include "support/recording_gpu_device.h"
 #include "support/repository_scope.h"
 #include "support/scoped_env.h"
@@ -25,6 +26,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -426,6 +428,34 @@ TEST_F(SettingsTest, AFailedWriteKeepsTheOldFileAndSaysSo) {
     ::close(pipeEnds[0]);
     EXPECT_NE(said.find("Settings not saved"), std::string::npos) << said;
     EXPECT_EQ(contents(savedFile()), before);
+}
+
+TEST_F(SettingsTest, AKilledSaveLeavesAWholeSettingsFile) {
+    ASSERT_TRUE(context().saveSettings());
+    const auto saveForever = [this](const test::WriteDone& saved) {
+        for (bool fullscreen = false;; fullscreen = !fullscreen) {
+            context().setFullscreen(fullscreen);
+            if (!context().saveSettings()) {
+                return;  // a failed save ends the child: the test sees it
+            }
+            saved();
+        }
+    };
+    const auto oneSave = test::timeOf([&] { ASSERT_TRUE(context().saveSettings()); });
+    test::KillSchedule schedule;
+    schedule.rounds = 100;
+    schedule.longestDelay = std::max(oneSave * 3 / 2, std::chrono::microseconds(2000));
+    test::killWhileWriting(
+        schedule, [](std::int32_t) {}, saveForever,
+        [&](std::int32_t) {
+            // Old or new, the file is whole: every key is there and the window mode reads back.
+            pugi::xml_document saved;
+            ASSERT_TRUE(saved.load_file(savedFile().c_str())) << contents(savedFile());
+            EXPECT_EQ(std::distance(saved.document_element().children("param").begin(),
+                                    saved.document_element().children("param").end()),
+                      5);
+            EXPECT_TRUE(context().loadSettings());
+        });
 }
 
 // ------------------------------------------------------------------------ window mode and bars
