@@ -633,9 +633,7 @@ TEST_F(ContextTest, MuteAndRestoreTheTwoGroups) {
 
 TEST(ShippedContext, StartsFromTheBuiltResourcesFolder) {
     test::BuiltResources built;
-    if (!built.enter("game.xml")) {
-        GTEST_SKIP() << test::BuiltResources::kMissing;
-    }
+    ASSERT_TRUE(built.enter("game.xml"));
     const fs::path dataHome = fs::temp_directory_path() / ("quelmar_context_shipped_" + std::to_string(getpid()));
     ScopedEnv xdg("XDG_DATA_HOME", dataHome.c_str());
     NoGameHooks noGame;

@@ -83,9 +83,7 @@ protected:
     static constexpr const char* kLevel = "pack01 01_leaf.xml";
 
     void SetUp() override {
-        if (!test::BuiltResources::has(kMarker)) {
-            GTEST_SKIP() << test::BuiltResources::kMissing;
-        }
+        ASSERT_TRUE(test::BuiltResources::has(kMarker));
         // The engine's settings record clears the engine objects when it is first made: make it now.
         QEL::appSettings();
         ASSERT_TRUE(built_.enter(kMarker));

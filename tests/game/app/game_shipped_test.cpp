@@ -39,9 +39,8 @@ public:
 
 TEST(ShippedGame, RunsALevelRoutesCommandsAndSaves) {
     test::BuiltResources built;
-    if (!built.enter("game.xml") || !test::BuiltResources::has("data/share/main/other/editions.xml")) {
-        GTEST_SKIP() << test::BuiltResources::kMissing;
-    }
+    ASSERT_TRUE(built.enter("game.xml"));
+    ASSERT_TRUE(test::BuiltResources::has("data/share/main/other/editions.xml"));
     const fs::path dataHome = fs::temp_directory_path() / ("quelmar_game_shipped_" + std::to_string(getpid()));
     fs::remove_all(dataHome);
     test::ScopedEnv dataHomeEnv("XDG_DATA_HOME", dataHome.c_str());

@@ -38,9 +38,7 @@ constexpr const char* kEditions = "data/share/main/other editions.xml";
 class ShippedData : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!built_.enter("data/share/main/other/editions.xml")) {
-            GTEST_SKIP() << test::BuiltResources::kMissing;
-        }
+        ASSERT_TRUE(built_.enter("data/share/main/other/editions.xml"));
         resources_ = built_.folder() / "Resources";
         ASSERT_TRUE(os::setCurrentFolder(resources_.string()));
         ASSERT_EQ(repository().load(""), 1);
