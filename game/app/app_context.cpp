@@ -12,6 +12,7 @@
 
 #include <pugixml.hpp>
 
+#include <atomic>
 #include <cmath>
 #include <iostream>
 #include <sstream>
@@ -69,11 +70,21 @@ void drawSpriteAt(QEL::G_SPRITE& sprite, float x, float y, std::int32_t anchor) 
 
 // ----------------------------------------------------------------------------------- the hub
 
-gcAppServices::gcAppServices() : windows(&strings), trophies(&events) {
-    windows.defaultCreator = &createWindowFromXml;
+namespace {
+std::atomic<gcAppServices*> gActiveServices{nullptr};
 }
 
-gcAppServices::~gcAppServices() = default;
+gcAppServices::gcAppServices() : windows(&strings), trophies(&events) {
+    windows.defaultCreator = &createWindowFromXml;
+    gActiveServices.store(this);
+}
+
+gcAppServices::~gcAppServices() {
+    gcAppServices* self = this;
+    gActiveServices.compare_exchange_strong(self, nullptr);
+}
+
+gcAppServices* gcAppServices::active() { return gActiveServices.load(); }
 
 // ------------------------------------------------------------------------------- the context
 

@@ -500,7 +500,7 @@ void gcGame::onCurrentPlayerChanged(JCPlayerManager*, JCPlayer* player) {
     }
     applyPlayerSettings(player, true);
     hub_->packs.applyProgress(player);
-    // The trophy feed checks the new profile's trophies once it exists.
+    checkTrophies(player);
     if (profile != nullptr) {
         profile->statistic().setListener(reinterpret_cast<std::intptr_t>(this), &gcGame::onStatisticListener);
     }
@@ -799,9 +799,13 @@ bool gcGame::Screens::enqueueWindow(const std::string& name) {
     return game_.hub_->windows.enqueue(name) != nullptr;
 }
 
-// The trophy feed hears these once it exists.
-void gcGame::Services::updateTrophies() {}
-void gcGame::Services::updateHintTrophy(std::uint32_t) {}
+void gcGame::Services::updateTrophies() { game_.updateTrophies(); }
+
+void gcGame::Services::updateHintTrophy(std::uint32_t hintUse) {
+    if (game_.hub_->trophies.update("pc_tr_hint_use", QEL::JS_TROPHY_CONDITION::withUint("", hintUse))) {
+        game_.onTrophyAchieved("pc_tr_hint_use");
+    }
+}
 
 bool gcGame::Services::secondChanceExists() const {
     return QEL::JC_IGP_MANAGER::instance().findProductByName("second_chance") != nullptr;

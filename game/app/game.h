@@ -163,6 +163,21 @@ public:
     // resources go; then everything is saved.
     void releaseResources();
 
+    // ------------------------------------------------------------ trophies
+    // After a won level: the tutorial (which also marks the profile as having passed it), each
+    // normal pack's completion, then the streaks, the best time, the perfect levels and the money.
+    // Every trophy won here is rewarded. Needs a current profile.
+    void updateTrophies();
+    // A profile became current: every trophy is derived again from its progress and statistics,
+    // silently (no money, no window). Nothing for null or for the profile checked last time.
+    void checkTrophies(JCPlayer* player);
+    // Rewards one achieved trophy: its bonus to the current profile (none without one), the trophy
+    // announced by "Trophy_Get", then the trophy of all trophies looked at. False for an unknown
+    // name.
+    bool onTrophyAchieved(const std::string& name);
+    // Every trophy but the trophy of all trophies is achieved (true for none).
+    bool allTrophiesAchieved() const;
+
     // ------------------------------------------------------------ store
     // Starts buying the product of that name. Refused (false, nothing happens) without a current
     // profile, for an unknown product and without a store: the store's update runs only with a
@@ -287,4 +302,5 @@ private:
     std::vector<std::int32_t> fullScreenAds_;
     std::vector<std::int32_t> bannerAds_;
     QEL::JS_IGP_PRODUCT* purchasedProduct_ = nullptr;  // not owned
+    std::uint64_t checkedPlayer_ = 0;  // the serial of the profile checkTrophies saw last; 0: none
 };

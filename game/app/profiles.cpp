@@ -5,6 +5,7 @@
 #include "engine/os/message_box.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -309,6 +310,22 @@ void JCPlayer::writeBinary(JCBinaryWriter& output) const {
 }
 
 std::string JCPlayer::nameUtf8() const { return QEL::wideToUtf8(name_); }
+
+std::uint64_t JCPlayer::nextSerial() {
+    static std::atomic<std::uint64_t> counter{0};
+    return ++counter;
+}
+
+JCPlayer::JCPlayer(const JCPlayer& other)
+    : serial_(nextSerial()),
+      items_(other.items_),
+      packProgress_(other.packProgress_),
+      levelProgress_(other.levelProgress_),
+      name_(other.name_),
+      soundVolume_(other.soundVolume_),
+      musicVolume_(other.musicVolume_),
+      passedTutorial_(other.passedTutorial_),
+      gameCursor_(other.gameCursor_) {}
 
 std::int32_t JCPlayer::item(const std::string& name) const {
     const auto found = items_.find(name);

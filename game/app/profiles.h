@@ -79,10 +79,15 @@ public:
     using Items = std::map<std::string, std::int32_t>;
     using Progress = std::map<std::string, JCPropertyMap>;
 
-    JCPlayer() = default;
-    JCPlayer(const JCPlayer& other) = default;
+    JCPlayer() : serial_(nextSerial()) {}
+    // A copy is another profile: it takes the values and a serial of its own.
+    JCPlayer(const JCPlayer& other);
     JCPlayer& operator=(const JCPlayer&) = delete;
     virtual ~JCPlayer() = default;
+
+    // Unique to this profile object for the whole run (never reused, unlike its address): what
+    // remembers "the same profile" across a profile's removal and another's creation.
+    std::uint64_t serial() const { return serial_; }
 
     // Reads the attributes and the children "playeritems", "levels" and "packs" of a "player"
     // element. Items insert or replace (a later item of the same name wins); a progress map whose
@@ -124,6 +129,9 @@ public:
     void setLevelProgress(const std::string& level, const JCPropertyMap& progress);
 
 private:
+    static std::uint64_t nextSerial();
+
+    std::uint64_t serial_;
     Items items_;
     Progress packProgress_;
     Progress levelProgress_;

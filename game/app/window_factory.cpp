@@ -8,6 +8,8 @@
 #include <pugixml.hpp>
 
 #include "engine/ui/dialogs.h"
+#include "game/screens/bar_money.h"
+#include "game/screens/trophy_windows.h"
 
 namespace {
 
@@ -23,10 +25,10 @@ const gcWindowType kTypes[] = {
     {"G_WINDOW_EDITBOX", &make<JCWindow_Editbox>},
     {"GG_WINDOW_LEVEL", nullptr},
     {"GG_WINDOW_HELP", nullptr},
-    {"GG_WINDOW_TROPHY", nullptr},
+    {"GG_WINDOW_TROPHY", &make<gcWindow_Trophy>},
     {"G_WINDOW_SIMPLE", &make<JCWindow_Simple>},
-    {"GG_WINDOW_TROPHY_GET", nullptr},
-    {"GG_WINDOW_SUNIME", nullptr},
+    {"GG_WINDOW_TROPHY_GET", &make<gcWindow_TrophyGet>},
+    {"GG_WINDOW_SUNIME", &make<gcWindow_BarMoney>},
     {"GG_WINDOW_SHOP", nullptr},
     {"GG_WINDOW_HEALTH", nullptr},
     {"GG_WINDOW_OFFERWALL", nullptr},
