@@ -12,10 +12,11 @@
 
 #include <pugixml.hpp>
 
-#include <atomic>
 #include <cmath>
 #include <iostream>
+#include <mutex>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -71,20 +72,39 @@ void drawSpriteAt(QEL::G_SPRITE& sprite, float x, float y, std::int32_t anchor) 
 // ----------------------------------------------------------------------------------- the hub
 
 namespace {
-std::atomic<gcAppServices*> gActiveServices{nullptr};
+
+// The services alive, oldest first.
+struct LiveServices {
+    std::mutex lock;
+    std::vector<gcAppServices*> list;
+};
+
+// Never destroyed: the context that lives until the process ends leaves it in its own destructor.
+LiveServices& liveServices() {
+    static auto* live = new LiveServices;
+    return *live;
 }
+
+}  // namespace
 
 gcAppServices::gcAppServices() : windows(&strings), trophies(&events) {
     windows.defaultCreator = &createWindowFromXml;
-    gActiveServices.store(this);
+    LiveServices& live = liveServices();
+    const std::lock_guard<std::mutex> guard(live.lock);
+    live.list.push_back(this);
 }
 
 gcAppServices::~gcAppServices() {
-    gcAppServices* self = this;
-    gActiveServices.compare_exchange_strong(self, nullptr);
+    LiveServices& live = liveServices();
+    const std::lock_guard<std::mutex> guard(live.lock);
+    std::erase(live.list, this);
 }
 
-gcAppServices* gcAppServices::active() { return gActiveServices.load(); }
+gcAppServices* gcAppServices::active() {
+    LiveServices& live = liveServices();
+    const std::lock_guard<std::mutex> guard(live.lock);
+    return live.list.empty() ? nullptr : live.list.back();
+}
 
 // ------------------------------------------------------------------------------- the context
 

@@ -55,8 +55,8 @@ public:
     gcAppServices(const gcAppServices&) = delete;
     gcAppServices& operator=(const gcAppServices&) = delete;
 
-    // The services of the running context (the last ones built and not yet destroyed); null
-    // without any. What the game's windows reach the game through.
+    // The services of the running context: the newest of those alive; null without any. What the
+    // game's windows reach the game through.
     static gcAppServices* active();
 
     JCStoreItemList storeItems;
