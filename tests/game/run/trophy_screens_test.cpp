@@ -58,6 +58,7 @@ TEST(TrophyScreens, TheListTheBarsAndTheAnnouncementAreDrawn) {
                     QEL::G_TROPHY_MANAGER::notifyAchieved(&hub.events, hub.trophies.find(name));
                 }
                 game.openTrophies();
+                hub.windows.show("Back", true);
                 hub.windows.show("Sumie", true);
                 hub.windows.show("Stars", true);
             }
