@@ -9,7 +9,9 @@
 #include "engine/ui/label.h"
 #include "engine/ui/page_number.h"
 #include "game/app/purchases.h"
+#include "game/screens/confirm_ex.h"
 #include "game/screens/pack_window.h"
+#include "game/screens/players.h"
 
 #include <filesystem>
 #include <memory>
@@ -300,6 +302,24 @@ TEST_F(PackWindow, ThePacksOutliveTheWindow) {
     for (JCPack& each : normal()) {
         each.properties.setBool("is_open", true);
         EXPECT_GT(each.levelCount(), 0u);
+    }
+}
+
+TEST_F(PackWindow, TheWindowListMakesThePackAndProfileWindows) {
+    windows().clear();
+    context_->registerDataFolders();
+    windows().loadList("data/share/main/other windows.xml");
+    auto* list = dynamic_cast<gcWindow_Pack*>(windows().find("Packs"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->pages.items.size(), normal().size());
+    EXPECT_NE(dynamic_cast<gcWindow_Players*>(windows().find("Players")), nullptr);
+    EXPECT_NE(dynamic_cast<gcWindow_ConfirmEx*>(windows().find("Players_Confirm_Del")), nullptr);
+    EXPECT_NE(windows().find("Pack_Title"), nullptr);
+    for (const char* name : {"confirm_pack_is_close", "confirm_pack_is_close_order", "confirm_pack_buy",
+                             "confirm_pack_buy_dont_have_money"}) {
+        auto* confirm = dynamic_cast<JCWindow_Confirm*>(windows().find(name));
+        ASSERT_NE(confirm, nullptr) << name;
+        EXPECT_NE(confirm->message, nullptr) << name;
     }
 }
 
