@@ -295,7 +295,8 @@ protected:
     test::OffscreenRenderer screen_;
 };
 
-// The level list over a pack with solved levels and stars, then the side bar over it.
+// The level list over a pack with solved levels and stars, then the side bar over it, then the
+// shop's offer to a player without lives.
 TEST_F(LevelScreenDrawing, DrawsTheLevelListAndTheSideBar) {
     for (const char* file : {"levels.xml", "level_title.xml", "sidebar.xml"}) {
         load(file)->activate();
@@ -330,6 +331,13 @@ TEST_F(LevelScreenDrawing, DrawsTheLevelListAndTheSideBar) {
     settle();
     ASSERT_NO_FATAL_FAILURE(draw("levels_sidebar.png"));
     EXPECT_GT(sum(screen_.at(80, 400)), 680);  // the strip's light paper between the buttons' column and its edge
+
+    // No life left: the offer of the shop over the dimmed list.
+    load("confirm_health_is_empty.xml")->activate();
+    windows().show("confirm_health_is_empty", true);
+    settle();
+    ASSERT_NO_FATAL_FAILURE(draw("levels_no_life.png"));
+    EXPECT_LT(sum(screen_.at(20, 20)), sum(screen_.at(512, 300)));  // dimmed around the card
 }
 
 }  // namespace
