@@ -19,8 +19,6 @@
 
 namespace {
 
-gcAppContext* gMenuContext = nullptr;
-
 constexpr const char* kNoLifeConfirm = "confirm_health_is_empty";
 constexpr const char* kShop = "Shop";
 constexpr const char* kLevelTitle = "Level_Title";
@@ -64,10 +62,6 @@ bool isTutorialPack(const JCPackList& packs) {
 
 }  // namespace
 
-gcAppContext& menuContext() { return gMenuContext != nullptr ? *gMenuContext : *gcAppContext::instance(); }
-
-void setMenuContext(gcAppContext* context) { gMenuContext = context; }
-
 // ------------------------------------------------------------------------------------ card marking
 
 void refreshLevelCards(JCPages& grid) {
@@ -106,7 +100,7 @@ void refreshLevelCards(JCPages& grid) {
 
 // ------------------------------------------------------------------------------------ the window
 
-gcWindow_Level::gcWindow_Level() : context_(&menuContext()) {}
+gcWindow_Level::gcWindow_Level() : context_(&screenContext()) {}
 
 gcWindow_Level::~gcWindow_Level() {
     if (levelGrid != nullptr) {

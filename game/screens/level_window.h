@@ -13,13 +13,9 @@
 #include "engine/core/property_map.h"
 #include "engine/ui/pages.h"
 #include "engine/ui/window.h"
+#include "game/screens/screens_context.h"
 
 class gcAppContext;
-
-// The application context the menu windows serve: the process's own unless another one was set
-// (tests set theirs before they load windows).
-gcAppContext& menuContext();
-void setMenuContext(gcAppContext* context);
 
 // Marks every level card of the grid from its properties, in order:
 //  - "gui_open" shown and "gui_close" hidden for an open level ("is_open"), the reverse for a

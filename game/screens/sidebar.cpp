@@ -25,7 +25,7 @@ bool editionFlag(gcAppContext& context, const char* key) {
 
 }  // namespace
 
-gcWindow_Sidebar::gcWindow_Sidebar() : context_(&menuContext()) {
+gcWindow_Sidebar::gcWindow_Sidebar() : context_(&screenContext()) {
     // The window manager has not adopted this window yet: the level list is found through the
     // context's manager.
     gcAppServices* hub = context_->services();

@@ -27,7 +27,7 @@ protected:
         if (!ready_) {
             return;
         }
-        setMenuContext(context_.get());
+        setScreenContext(context_.get());
         ASSERT_TRUE(os::setCurrentFolder((built_.folder() / "Resources").string()));
         for (const char* group : {"data/share/main/windows", "data/share/image/levels", "data/share/image/ui",
                                   "data/share/image/sidebar", "data/en"}) {
@@ -47,7 +47,7 @@ protected:
             windows().clear();
             hub().packs.unload();
         }
-        setMenuContext(nullptr);
+        setScreenContext(nullptr);
         GameTest::TearDown();
     }
 
