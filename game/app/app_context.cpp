@@ -14,9 +14,7 @@
 
 #include <cmath>
 #include <iostream>
-#include <mutex>
 #include <sstream>
-#include <vector>
 
 namespace {
 
@@ -71,40 +69,11 @@ void drawSpriteAt(QEL::G_SPRITE& sprite, float x, float y, std::int32_t anchor) 
 
 // ----------------------------------------------------------------------------------- the hub
 
-namespace {
-
-// The services alive, oldest first.
-struct LiveServices {
-    std::mutex lock;
-    std::vector<gcAppServices*> list;
-};
-
-// Never destroyed: the context that lives until the process ends leaves it in its own destructor.
-LiveServices& liveServices() {
-    static auto* live = new LiveServices;
-    return *live;
-}
-
-}  // namespace
-
 gcAppServices::gcAppServices() : windows(&strings), trophies(&events) {
     windows.defaultCreator = &createWindowFromXml;
-    LiveServices& live = liveServices();
-    const std::lock_guard<std::mutex> guard(live.lock);
-    live.list.push_back(this);
 }
 
-gcAppServices::~gcAppServices() {
-    LiveServices& live = liveServices();
-    const std::lock_guard<std::mutex> guard(live.lock);
-    std::erase(live.list, this);
-}
-
-gcAppServices* gcAppServices::active() {
-    LiveServices& live = liveServices();
-    const std::lock_guard<std::mutex> guard(live.lock);
-    return live.list.empty() ? nullptr : live.list.back();
-}
+gcAppServices::~gcAppServices() = default;
 
 // ------------------------------------------------------------------------------- the context
 

@@ -55,10 +55,6 @@ public:
     gcAppServices(const gcAppServices&) = delete;
     gcAppServices& operator=(const gcAppServices&) = delete;
 
-    // The services of the running context: the newest of those alive; null without any. What the
-    // game's windows reach the game through.
-    static gcAppServices* active();
-
     JCStoreItemList storeItems;
     JCStringTable strings;
     JCWindowManager windows;  // labels localised through `strings`

@@ -6,6 +6,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/widget.h"
 #include "game/app/app_context.h"
+#include "game/screens/screens_context.h"
 #include "game/app/game_profile.h"
 
 #include <string>
@@ -13,7 +14,7 @@
 gcWindow_BarMoney::gcWindow_BarMoney() {
     addHandler(kEventStatisticChanged,
                Closure<void(std::string, const JCProperty*)>::member<&gcWindow_BarMoney::onStatisticChanged>(this));
-    if (gcAppServices* hub = gcAppServices::active()) {
+    if (gcAppServices* hub = screenContext().services()) {
         hub->events.addListener(this);
     }
 }
@@ -24,7 +25,7 @@ void gcWindow_BarMoney::onGuiLoaded(const pugi::xml_node&) {
 }
 
 void gcWindow_BarMoney::onBeforeShow() {
-    gcAppServices* hub = gcAppServices::active();
+    gcAppServices* hub = screenContext().services();
     if (hub == nullptr) {
         return;
     }

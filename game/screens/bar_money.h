@@ -22,7 +22,7 @@ public:
     // A statistic of the current player changed: its key and its property.
     static constexpr std::int32_t kEventStatisticChanged = 28;
 
-    // Joins the running services' event dispatcher; leaves it when destroyed.
+    // Joins the event dispatcher of the screens' context; leaves it when destroyed.
     gcWindow_BarMoney();
 
     void onGuiLoaded(const pugi::xml_node& gui) override;

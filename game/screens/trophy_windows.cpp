@@ -7,6 +7,7 @@
 #include "engine/ui/page_number.h"
 #include "engine/ui/widget.h"
 #include "game/app/app_context.h"
+#include "game/screens/screens_context.h"
 #include "game/app/game.h"
 #include "game/app/trophies.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 constexpr const char* kTrophyTitle = "Trophy_Title";
 
-gcAppServices* services() { return gcAppServices::active(); }
+gcAppServices* services() { return screenContext().services(); }
 
 QEL::G_TROPHY* findTrophy(const std::string& name) {
     gcAppServices* hub = services();
@@ -122,8 +123,7 @@ void gcWindow_Trophy::onLoadAttributes(const pugi::xml_node& element) {
     grid_->ownerDelegate = this;
     grid_->loadFile(pages.attribute("file").value());
     grid_->transform.parent = &placement.transform;
-    const gcAppContext* context = gcAppContext::instance();
-    grid_->slideEffect.enabled = context->isMobilePlatform() && grid_->indicatorTurning;
+    grid_->slideEffect.enabled = screenContext().isMobilePlatform() && grid_->indicatorTurning;
     objects.add(grid_);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/ui/window_manager.h"
 #include "game/app/app_context.h"
 #include "game/app/game.h"
+#include "game/screens/screens_context.h"
 #include "support/built_resources.h"
 #include "support/scoped_env.h"
 
@@ -101,6 +102,8 @@ protected:
             ASSERT_EQ(repository_.load(group), 1) << group;
         }
         context_ = std::make_unique<gcAppContext>();
+        // The game's windows work with this context.
+        setScreenContext(context_.get());
         context_->edition().setString("platform", "pc");
         context_->gameplay().loadXml(
             repository_.find("data/share/main/gameplay gameplay.xml")->getXml()->first_child());
@@ -118,6 +121,7 @@ protected:
             context_->services()->windows.clear();
             context_->services()->fonts.releaseTextures();
             context_.reset();
+            setScreenContext(nullptr);
         }
         QEL::gEngineObjects.repository = nullptr;
         QEL::gEngineCallbacks.frameTime = 0.0f;

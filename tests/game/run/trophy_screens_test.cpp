@@ -47,7 +47,7 @@ TEST(TrophyScreens, TheListTheBarsAndTheAnnouncementAreDrawn) {
                 }
                 return;
             }
-            gcAppServices& hub = *gcAppServices::active();
+            gcAppServices& hub = *gcAppContext::instance()->services();
             gcGame& game = *hub.game;
             if (startedAt < 0) {
                 startedAt = pass;
