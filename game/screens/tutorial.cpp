@@ -70,37 +70,41 @@ gcTutorialManager& gcTutorialManager::instance() {
     return manager;
 }
 
-void gcTutorialManager::load(JCPackList& packs, JCWindowManager& windows, const std::string& postfix) {
+void gcTutorialManager::attach(JCWindowManager& windows, JCPackList* packs) {
     windows_ = &windows;
-    packs_ = &packs;
+    packs_ = packs;
     current_ = nullptr;
     tutorials_.clear();
     currentTutorial_.clear();
     index_ = 0;
+}
+
+bool gcTutorialManager::addStep(const std::string& tutorial, JCWindow* window) {
+    auto* step = dynamic_cast<gcWindow_TutorialStep*>(window);
+    if (step == nullptr) {
+        return false;
+    }
+    step->tutorials = this;
+    tutorials_[tutorial].push_back(step->name);
+    return true;
+}
+
+void gcTutorialManager::load(JCPackList& packs, JCWindowManager& windows, const std::string& postfix) {
+    attach(windows, &packs);
     for (JCPack& pack : packs.group(JCPackList::kTutorialGroup)) {
         for (std::size_t i = 0; i < pack.levelCount(); ++i) {
             const JCLevel* level = pack.levelAt(i);
-            if (level == nullptr) {
+            const JCProperty* name = level != nullptr ? level->properties.find("name") : nullptr;
+            if (name == nullptr) {
                 continue;
             }
-            std::vector<std::string> steps;
             for (const std::string& page : level->tutorialPages) {
                 // Pages are "folder file": the folder (the level's stem) may hold a "_" of its own.
                 const std::size_t space = page.rfind(' ');
                 const std::string file = space == std::string::npos ? page : page.substr(space + 1);
-                if (!tutorialPageKept(file, postfix)) {
-                    continue;
+                if (tutorialPageKept(file, postfix)) {
+                    addStep(name->text(), windows.loadWindow(page));
                 }
-                auto* step = dynamic_cast<gcWindow_TutorialStep*>(windows.loadWindow(page));
-                if (step == nullptr) {
-                    continue;
-                }
-                step->tutorials = this;
-                steps.push_back(step->name);
-            }
-            const JCProperty* name = level->properties.find("name");
-            if (!steps.empty() && name != nullptr) {
-                tutorials_[name->text()] = std::move(steps);
             }
         }
     }

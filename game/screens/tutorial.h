@@ -66,6 +66,12 @@ public:
     // postfix filter, in the order of each level's page list; a level with at least one step window
     // is stored under its "name". Replaces what an earlier load held (a new window manager).
     void load(JCPackList& packs, JCWindowManager& windows, const std::string& postfix) override;
+    // The window manager (and the packs, for the first level of the game) to work with; every
+    // tutorial is forgotten.
+    void attach(JCWindowManager& windows, JCPackList* packs);
+    // Appends a loaded window of the manager to the tutorial's steps; false (nothing added) when it
+    // is not a step window.
+    bool addStep(const std::string& tutorial, JCWindow* window);
     // Step `index` of the tutorial: past the end (or an unknown name) the shown step is hidden at
     // once and none is current; the step already shown replays its messages; another step hides
     // the current one at once and shows itself (through the show queue when its "is_in_stack" is
