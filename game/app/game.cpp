@@ -601,6 +601,10 @@ void gcGame::releaseResources() {
     }
     gameplay_.closeLevel();
     gameplay_.releaseResources();
+    // The tutorial's steps are windows of this game's window manager: the manager lets go of them.
+    if (tutorials_ == &gcTutorialManager::instance()) {
+        gcTutorialManager::instance().reset();
+    }
     deactivateMenuWindows();
     QEL::JC_REPOSITORY* repo = QEL::gEngineObjects.repository;
     for (JCWindow* window : hub_->windows.loaded) {
