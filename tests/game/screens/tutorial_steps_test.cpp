@@ -361,9 +361,13 @@ TEST_F(TutorialSteps, StartMessagesGoAtTheShowAndLaterOnesByTheirDelay) {
     frame(10);
     EXPECT_EQ(sent, (std::vector<std::string>{"end a", "end2 a", "start a", "end a", "end2 a", "start a", "later a"}));
 
-    // The next button: end messages in order (their delays unused), then the next step's start.
+    // The next button, while a start message still waits: end messages in order (their delays
+    // unused), then the next step's start; the waiting message of the step that left never goes.
+    sent.clear();
+    tutorials.showStep("t", 0);
     sent.clear();
     step->onButtonClicked(3);
+    frame(10);
     EXPECT_EQ(sent, (std::vector<std::string>{"end a", "end2 a", "start b"}));
     EXPECT_EQ(current(), "b");
 }
