@@ -11,6 +11,7 @@
 #include "engine/ui/window.h"
 #include "game/app/app_context.h"
 #include "game/play/puzzle_screen.h"
+#include "game/screens/tutorial.h"
 
 #include <pugixml.hpp>
 
@@ -113,6 +114,9 @@ gcGame::gcGame(gcAppContext& context)
 }
 
 gcGame::~gcGame() {
+    if (tutorials_ == &gcTutorialManager::instance()) {
+        gcTutorialManager::instance().reset();
+    }
     if (hub_ != nullptr) {
         if (hub_->game == this) {
             hub_->game = nullptr;
@@ -211,6 +215,9 @@ bool gcGame::init() {
     }
 
     // 9. The tutorial pages.
+    if (tutorials_ == nullptr) {
+        installTutorials();
+    }
     if (tutorials_ != nullptr) {
         tutorials_->load(hub.packs, hub.windows, editionText(edition, "tutorial_postfix"));
     }
@@ -248,6 +255,20 @@ bool gcGame::init() {
     // 15. The puzzle screen's documents.
     loadPuzzleScreen(gameplay_);
     return true;
+}
+
+void gcGame::installTutorials() {
+    gcTutorialHost host;
+    host.events = &hub_->events;
+    host.send = [this](const std::string& command) { sendCommand(command); };
+    host.startLevel = [this](const std::string& levelId) { return startLevel(levelId); };
+    host.isCellOpen = [this](std::int32_t column, std::int32_t row) {
+        const gcElement* cell = gameplay_.isActive() ? gameplay_.board().cellAt(column, row) : nullptr;
+        return cell != nullptr && cell->opened;
+    };
+    gcTutorialManager& manager = gcTutorialManager::instance();
+    manager.setHost(std::move(host));
+    tutorials_ = &manager;
 }
 
 bool gcGame::loadPurchaseAnimation() {
@@ -580,6 +601,10 @@ void gcGame::releaseResources() {
     }
     gameplay_.closeLevel();
     gameplay_.releaseResources();
+    // The tutorial's steps are windows of this game's window manager: the manager lets go of them.
+    if (tutorials_ == &gcTutorialManager::instance()) {
+        gcTutorialManager::instance().reset();
+    }
     deactivateMenuWindows();
     QEL::JC_REPOSITORY* repo = QEL::gEngineObjects.repository;
     for (JCWindow* window : hub_->windows.loaded) {

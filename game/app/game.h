@@ -49,8 +49,9 @@ public:
     virtual void applyVideoMode();
 };
 
-// The tutorial manager as the game object and the puzzle screen reach it. Null until the tutorial
-// is built: the set-up skips its step and the puzzle screen's tutorial operations do nothing.
+// The tutorial manager as the game object and the puzzle screen reach it (the set-up installs
+// gcTutorialManager). Null: the set-up skips its step and the puzzle screen's tutorial operations
+// do nothing.
 class gcTutorials {
 public:
     virtual ~gcTutorials() = default;
@@ -211,7 +212,8 @@ public:
 
     // Replaces the display (tests); null restores the system's.
     void setDisplay(gcGameDisplay* display);
-    // The tutorial manager once it exists; null: none.
+    // The tutorial manager; the set-up installs the game's own (talking to this object) unless one
+    // was set before. Null: none.
     void setTutorials(gcTutorials* tutorials) { tutorials_ = tutorials; }
     gcTutorials* tutorials() const { return tutorials_; }
     // The finish windows take the level result here once they exist; until then the puzzle
@@ -276,6 +278,8 @@ private:
     // Queues "GP_Start" (shown at once when the queue is empty) and plays "levelshow".
     void showLevelStart();
     static void tutorialQuestionAnswered(void* game, std::int32_t answer);
+    // The tutorial manager with this object as its host.
+    void installTutorials();
     static void onStatisticListener(std::intptr_t game, const std::string& key, JCProperty* property);
 
     gcAppContext& context_;

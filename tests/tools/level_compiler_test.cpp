@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -124,6 +125,43 @@ TEST(LevelCompiler, TutorialStepsBecomeStepWindowsThatWaitForCellsActionsOrAButt
                  "tutorial_play");
 }
 
+// Cells to cross join the awaited cells; a step that waits for a move frees the board first and a
+// step that waits only for its button locks it; its own commands follow; a picture moves the text.
+TEST(LevelCompiler, TutorialStepsCarryCrossesCommandsAPictureAndATextKey) {
+    const std::string stepTemplate =
+        "<window>{finish}<messages_start>{messages_start}</messages_start><messages_end>{messages_end}"
+        "</messages_end><GUI>{picture}<WLABEL TEXT=\"{text}\" POSITION=\"{text_x} 0\"/></GUI></window>";
+    const tools::PictureGrid grid = level("title = T\n.#.\n###\n").grid;
+    pugi::xml_document document;
+    const auto compile = [&](const char* text) {
+        const tools::TutorialStep step = tools::parseTutorialStep(text, "s", grid);
+        EXPECT_TRUE(document.load_string(tools::tutorialStepXml(step, "w", step.textKey.empty() ? "w.text" : step.textKey,
+                                                                stepTemplate).c_str()));
+        return document.document_element();
+    };
+    const auto messages = [](const pugi::xml_node& list) {
+        std::vector<std::string> values;
+        for (const pugi::xml_node& message : list.children()) values.push_back(message.attribute("value").value());
+        return values;
+    };
+    pugi::xml_node window = compile("key = lesson_cross\ncrosses = 0 0|2 0\ncells = 1 0\npicture = cross\n"
+                                    "start = gameplay::control::check_mode::tool::false\nend = gameplay::x\n");
+    EXPECT_STREQ(window.child("finish").child("elements").attribute("value").value(), "1 0|0 0|2 0");
+    EXPECT_EQ(messages(window.child("messages_start")),
+              (std::vector<std::string>{"gameplay::process::is_block::false", "gameplay::control::check_mode::tool::false"}));
+    EXPECT_EQ(messages(window.child("messages_end")), std::vector<std::string>{"gameplay::x"});
+    EXPECT_STREQ(window.child("GUI").child("IMAGE").attribute("TEXTURE").value(), "data/share/image/tutorial cross.png");
+    EXPECT_STREQ(window.child("GUI").child("WLABEL").attribute("TEXT").value(), "lesson_cross");
+    EXPECT_STREQ(window.child("GUI").child("WLABEL").attribute("POSITION").value(), "8 0");
+
+    window = compile("text = Read\nbutton = next\n");
+    EXPECT_EQ(messages(window.child("messages_start")), std::vector<std::string>{"gameplay::process::is_block::true"});
+    EXPECT_FALSE(window.child("GUI").child("IMAGE"));
+    EXPECT_STREQ(window.child("GUI").child("WLABEL").attribute("POSITION").value(), "-50 0");
+    window = compile("text = Win\naction = level_did_complete\n");
+    EXPECT_EQ(messages(window.child("messages_start")), std::vector<std::string>{"gameplay::process::is_block::false"});
+}
+
 TEST(LevelCompiler, RejectsTutorialStepsThePlayerCouldNotFinish) {
     const tools::PictureGrid grid = level("title = T\n.#.\n###\n").grid;
     const struct {
@@ -139,6 +177,11 @@ TEST(LevelCompiler, RejectsTutorialStepsThePlayerCouldNotFinish) {
         {"step1", "text = T\nbutton = back\n"},                // unknown button
         {"step1", "text = T\ncolour = red\nbutton = next\n"},  // unknown key
         {"step_pc", "text = T\nbutton = next\n"},              // would be filtered by a postfix
+        {"step1", "text = T\ncrosses = 1 0\n"},               // a filled cell to cross
+        {"step1", "text = T\nkey = a_key\nbutton = next\n"},  // a text and a key
+        {"step1", "key = two words\nbutton = next\n"},        // not a key
+        {"step1", "text = T\npicture = ../x\nbutton = next\n"},
+        {"step1", "text = T\nstart =\nbutton = next\n"},     // no command
     };
     for (const auto& c : cases) {
         EXPECT_THROW(tools::parseTutorialStep(c.text, c.name, grid), tools::ToolError) << c.name << ": " << c.text;

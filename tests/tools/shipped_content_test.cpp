@@ -134,7 +134,7 @@ TEST(ShippedContent, PackFoldersHoldTheirCardsAndLevelsInPlayingOrder) {
 
 // The tutorial's steps are window files of the step type, named as the level's id and the step,
 // whose note texts and awaited cells exist.
-TEST(ShippedContent, TutorialStepsAreStepWindowsWithTextsAndFilledCells) {
+TEST(ShippedContent, TutorialStepsAreStepWindowsWithTextsAndCellsOfTheirPicture) {
     const std::string strings = tools::readFile(resources() / "data" / "en" / "strings.xml");
     int steps = 0;
     for (const fs::directory_entry& level : fs::directory_iterator(resources() / "tutorial01" / "tutorial")) {
@@ -161,7 +161,8 @@ TEST(ShippedContent, TutorialStepsAreStepWindowsWithTextsAndFilledCells) {
             for (std::string pair; std::getline(cells, pair, '|');) {
                 int column = -1, row = -1;
                 ASSERT_EQ(std::sscanf(pair.c_str(), "%d %d", &column, &row), 2) << pair;
-                EXPECT_TRUE(source.grid.at(column, row)) << pair;
+                // A cell to fill or an empty one to cross.
+                EXPECT_TRUE(column >= 0 && row >= 0 && column < source.grid.width && row < source.grid.height) << pair;
             }
             ++steps;
         }

@@ -235,37 +235,62 @@ std::string levelXml(const LevelSource& level, const BoardLayout& layout) {
     return out.str();
 }
 
+namespace {
+
+// "column row" pairs joined by "|"; each must lie in the grid and be filled (or, to cross, empty).
+void parseCells(const std::string& value, const std::string& name, int lineNumber, const PictureGrid& grid,
+                bool filled, std::vector<std::pair<int, int>>& cells) {
+    std::size_t at = 0;
+    while (at <= value.size()) {
+        const std::size_t bar = std::min(value.find('|', at), value.size());
+        int column = -1, row = -1;
+        char extra = 0;
+        const std::string pair = value.substr(at, bar - at);
+        if (std::sscanf(pair.c_str(), "%d %d %c", &column, &row, &extra) != 2) {
+            throw ToolError(lineError(name, lineNumber, "cells are \"column row\" pairs joined by \"|\""));
+        }
+        if (column < 0 || row < 0 || column >= grid.width || row >= grid.height) {
+            throw ToolError(lineError(name, lineNumber, "cell " + pair + " lies outside the grid"));
+        }
+        if (grid.at(column, row) != filled) {
+            throw ToolError(lineError(name, lineNumber,
+                                      "cell " + pair + (filled ? " is empty in the picture" : " is filled in the picture")));
+        }
+        cells.emplace_back(column, row);
+        at = bar + 1;
+    }
+}
+
+std::string messagesXml(const std::vector<std::string>& commands) {
+    std::string xml;
+    for (const std::string& command : commands) {
+        xml += "    <message value=\"" + escapeXml(command) + "\"/>\n";
+    }
+    return xml;
+}
+
+}  // namespace
+
 TutorialStep parseTutorialStep(std::string_view text, const std::string& name, const PictureGrid& grid) {
     if (name.empty() || name.find_first_of("_. ") != std::string::npos) {
         throw ToolError(name + ".txt: tutorial step names hold no \"_\", \".\" or space");
     }
     TutorialStep step;
     step.name = name;
+    std::vector<std::pair<int, int>> crosses;
     forEachSourceLine(text, [&](int lineNumber, std::string_view line) {
         std::string key, value;
         if (!splitKeyValue(line, key, value)) throw ToolError(lineError(name, lineNumber, "expected \"key = value\""));
         if (key == "text") {
             step.text = value;
-        } else if (key == "cells") {
-            step.hasCells = true;
-            std::size_t at = 0;
-            while (at <= value.size()) {
-                const std::size_t bar = std::min(value.find('|', at), value.size());
-                int column = -1, row = -1;
-                char extra = 0;
-                const std::string pair = value.substr(at, bar - at);
-                if (std::sscanf(pair.c_str(), "%d %d %c", &column, &row, &extra) != 2) {
-                    throw ToolError(lineError(name, lineNumber, "cells are \"column row\" pairs joined by \"|\""));
-                }
-                if (column < 0 || row < 0 || column >= grid.width || row >= grid.height) {
-                    throw ToolError(lineError(name, lineNumber, "cell " + pair + " lies outside the grid"));
-                }
-                if (!grid.at(column, row)) {
-                    throw ToolError(lineError(name, lineNumber, "cell " + pair + " is empty in the picture"));
-                }
-                step.cells.emplace_back(column, row);
-                at = bar + 1;
+        } else if (key == "key") {
+            if (value.empty() || value.find_first_of(" <>&\"'") != std::string::npos) {
+                throw ToolError(lineError(name, lineNumber, "a text key holds no space and no XML character"));
             }
+            step.textKey = value;
+        } else if (key == "cells" || key == "crosses") {
+            step.hasCells = true;
+            parseCells(value, name, lineNumber, grid, key == "cells", key == "cells" ? step.cells : crosses);
         } else if (key == "action") {
             static const char* const actions[] = {"level_did_complete", "use_reset", "use_hint", "use_store",
                                                   "close_store"};
@@ -278,11 +303,20 @@ TutorialStep parseTutorialStep(std::string_view text, const std::string& name, c
                 throw ToolError(lineError(name, lineNumber, "button is \"next\" or \"start_game\""));
             }
             step.button = value;
+        } else if (key == "picture") {
+            if (value.empty() || value.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos) {
+                throw ToolError(lineError(name, lineNumber, "a picture is named by lower-case letters, digits and \"_\""));
+            }
+            step.picture = value;
+        } else if (key == "start" || key == "end") {
+            if (value.empty()) throw ToolError(lineError(name, lineNumber, "no command"));
+            (key == "start" ? step.start : step.end).push_back(value);
         } else {
             throw ToolError(lineError(name, lineNumber, "unknown key \"" + key + "\""));
         }
     });
-    if (step.text.empty()) throw ToolError(name + ".txt: no text");
+    step.cells.insert(step.cells.end(), crosses.begin(), crosses.end());
+    if (step.text.empty() == step.textKey.empty()) throw ToolError(name + ".txt: give a text or a key, not both");
     if (!step.hasCells && step.action.empty() && step.button.empty()) {
         throw ToolError(name + ".txt: the step needs cells, an action or a button to go on");
     }
@@ -292,7 +326,8 @@ TutorialStep parseTutorialStep(std::string_view text, const std::string& name, c
 std::string tutorialStepXml(const TutorialStep& step, const std::string& windowName, const std::string& textKey,
                             std::string_view stepTemplate) {
     std::string finish;
-    if (step.hasCells || !step.action.empty()) {
+    const bool waitsForPlay = step.hasCells || !step.action.empty();
+    if (waitsForPlay) {
         finish = "  <finish>\n";
         if (step.hasCells) {
             std::string cells;
@@ -309,12 +344,25 @@ std::string tutorialStepXml(const TutorialStep& step, const std::string& windowN
     std::string settings;
     if (step.button == "next") settings = "    <param key=\"button_next\" value=\"3\"/>\n";
     if (step.button == "start_game") settings = "    <param key=\"button_start_game\" value=\"3\"/>\n";
+    // A step read only while the board waits: moves made meanwhile would go unjudged.
+    std::vector<std::string> start{std::string("gameplay::process::is_block::") + (waitsForPlay ? "false" : "true")};
+    start.insert(start.end(), step.start.begin(), step.start.end());
+    std::string picture;
+    if (!step.picture.empty()) {
+        picture = "    <IMAGE ID=\"6\" TEXTURE=\"data/share/image/tutorial " + step.picture +
+                  ".png\" HOT_SPOT=\"HS_MID\" POSITION=\"-318 0\">\n"
+                  "      <ANIMATION frames=\"1\" grid=\"1 1\" fps=\"1\"/>\n    </IMAGE>\n";
+    }
     return fillTemplate(stepTemplate, {{"name", escapeXml(windowName)},
                                        {"text", escapeXml(textKey)},
                                        {"finish", finish},
                                        {"button_visible", step.button.empty() ? "0" : "1"},
                                        {"button_text", step.button == "start_game" ? "tutorial_play" : "tutorial_next"},
-                                       {"settings", settings}});
+                                       {"settings", settings},
+                                       {"messages_start", messagesXml(start)},
+                                       {"messages_end", messagesXml(step.end)},
+                                       {"picture", picture},
+                                       {"text_x", step.picture.empty() ? "-50" : "8"}});
 }
 
 std::string escapeXml(std::string_view text) {

@@ -59,28 +59,41 @@ std::string levelXml(const LevelSource& level, const BoardLayout& layout);
 
 // One step of a tutorial level, written as "key = value" lines in
 // <pack source>/tutorial/<level stem>/<step>.txt and compiled into the step's window file:
-//   text   = what the note says ("\n" breaks a line)
-//   cells  = cells the player must open to go on: "column row" pairs joined by "|", from 0
-//   action = what the player must do instead: level_did_complete, use_reset, use_hint,
-//            use_store, close_store or buy::<item>
-//   button = next (go on when pressed) or start_game (leave the tutorial for the first level)
+//   text    = what the note says ("\n" breaks a line)
+//   key     = instead of text: the strings.xml key of what the note says (assets/strings)
+//   cells   = cells the player must open to go on: "column row" pairs joined by "|", from 0
+//   crosses = empty cells the player must cross to go on, written as cells are
+//   action  = what the player must do instead: level_did_complete, use_reset, use_hint,
+//             use_store, close_store or buy::<item>
+//   button  = next (go on when pressed) or start_game (leave the tutorial for the first level)
+//   picture = a picture of data/share/image/tutorial shown at the note's left (name only)
+//   start   = a command sent when the step shows (any number, in order)
+//   end     = a command sent when the step hides (any number, in order)
+// A step that waits only for its button locks the board while it shows; any other frees it.
 struct TutorialStep {
     std::string name;  // the step file's name without ".txt"; holds no "_" and no "."
     std::string text;
-    std::vector<std::pair<int, int>> cells;
+    std::string textKey;
+    std::vector<std::pair<int, int>> cells;  // the awaited cells: filled ones, then crossed ones
     bool hasCells = false;
     std::string action;
     std::string button;
+    std::string picture;
+    std::vector<std::string> start;
+    std::vector<std::string> end;
 };
 
-// Throws ToolError when a key is unknown, a value malformed, a cell lies outside the grid or is
-// not filled in the picture, or the step gives the player no way to go on.
+// Throws ToolError when a key is unknown, a value malformed, a cell lies outside the grid, a
+// cell to fill is empty or a cell to cross is filled in the picture, or the step gives the player
+// no way to go on.
 TutorialStep parseTutorialStep(std::string_view text, const std::string& name, const PictureGrid& grid);
 
 // The step's window description from the template. Its placeholders: {name} (the window name),
 // {text} (the strings.xml key of the note), {finish} (the awaited cells and action),
-// {button_visible} ("1" when the step has a button), {button_text} (the button label's key) and
-// {settings} (the key that gives the button, ID 3, its meaning).
+// {button_visible} ("1" when the step has a button), {button_text} (the button label's key),
+// {settings} (the key that gives the button, ID 3, its meaning), {messages_start} and
+// {messages_end} (the commands), {picture} (the picture's IMAGE, ID 6, or nothing) and {text_x}
+// (the note text's x, moved right of a picture).
 std::string tutorialStepXml(const TutorialStep& step, const std::string& windowName, const std::string& textKey,
                             std::string_view stepTemplate);
 

@@ -7,7 +7,8 @@
 // The source folder holds pack.txt ("title = ..." and the pack's properties, one "key = value"
 // a line) and one <stem>.txt grid per level; sorted file names give the playing order. A folder
 // tutorial/<stem>/ beside them holds the steps of that level's tutorial, one <step>.txt each,
-// compiled with the step template into tutorial/<stem>/<step>.xml; their texts go with the names.
+// compiled with the step template into tutorial/<stem>/<step>.xml; their own texts go with the
+// names (a step may name a text of the string table instead).
 // With --pictures, every level's small picture for its card is written there as <stem>.png.
 
 #include "tools/common/files.h"
@@ -90,10 +91,11 @@ std::string compileTutorials(const Options& options, const std::string& pack,
             const tools::TutorialStep step =
                 tools::parseTutorialStep(tools::readFile(path), path.stem().string(), grid->second);
             const std::string window = pack + "." + stem + "." + step.name;
-            const std::string textKey = window + ".text";
+            // A step's own text goes with the names; a key names a text of the string table.
+            const std::string textKey = step.textKey.empty() ? window + ".text" : step.textKey;
             tools::writeFile(options.out / "tutorial" / stem / (step.name + ".xml"),
                              tools::tutorialStepXml(step, window, textKey, stepTemplate));
-            names += textKey + " = " + step.text + "\n";
+            if (step.textKey.empty()) names += textKey + " = " + step.text + "\n";
         }
     }
     return names;

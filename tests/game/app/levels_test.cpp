@@ -322,7 +322,7 @@ TEST(ShippedPacks, LoadWithTheirLevelsAndAnswerTheStarQueries) {
     EXPECT_TRUE(lessons.firstLevel()->properties.find("is_open")->intValue());
     const JCLevel* tree = lessons.findLevel("tutorial01.01_tree");
     EXPECT_EQ(tree->tutorialFolder, "tutorial01/tutorial/01_tree");
-    ASSERT_EQ(tree->tutorialPages.size(), 3u);
+    ASSERT_EQ(tree->tutorialPages.size(), 5u);
     EXPECT_EQ(tree->tutorialPages[0], "tutorial01/tutorial/01_tree step1.xml");
     pugi::xml_document* step = acquireXmlDocument(tree->tutorialPages[0]);
     ASSERT_NE(step, nullptr);
