@@ -1,6 +1,7 @@
 // The level's windows drawn by the real renderer over a running level, as a player sees them once
 // their open transitions have ended. The pictures go to build-tests/screens/ for a person to look
-// at: gp_start.png, gp_menu.png, gp_finish.png (two stars) and confirm_close_lvl.png.
+// at: gp_start.png, gp_menu.png, gp_finish.png (two stars), confirm_close_lvl.png and
+// confirm_secondchance.png (with its close button).
 
 #include "play_windows_fixture.h"
 
@@ -60,6 +61,7 @@ TEST_F(PlayWindowsDrawn, TheLevelWindowsDrawOverTheDimmedLevel) {
     auto* finish = load<gcWindow_GameFinish>("gp_finish.xml");
     ASSERT_NE(finish, nullptr);
     ASSERT_NE(load<JCWindow_Confirm>("confirm_close_lvl.xml"), nullptr);
+    ASSERT_NE(load<JCWindow_Confirm>("confirm_secondchance.xml"), nullptr);
     gcPlayer* player = playerWithLives(3);
     player->statistic().setInt("money", 1240);
     play("pack01.03_mountain");
@@ -69,7 +71,8 @@ TEST_F(PlayWindowsDrawn, TheLevelWindowsDrawOverTheDimmedLevel) {
         const char* file;
     };
     for (const Shot& shot : {Shot{"GP_Start", "gp_start.png"}, Shot{"GP_Menu", "gp_menu.png"},
-                             Shot{"Confirm_Close_Lvl", "confirm_close_lvl.png"}, Shot{"GP_Finish", "gp_finish.png"}}) {
+                             Shot{"Confirm_Close_Lvl", "confirm_close_lvl.png"},
+                             Shot{"Confirm_SecondChance", "confirm_secondchance.png"}, Shot{"GP_Finish", "gp_finish.png"}}) {
         SCOPED_TRACE(shot.window);
         if (std::string(shot.window) == "GP_Finish") {
             level()->properties.setFloat("time", 94.0f);
