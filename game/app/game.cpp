@@ -11,6 +11,7 @@
 #include "engine/ui/window.h"
 #include "game/app/app_context.h"
 #include "game/play/puzzle_screen.h"
+#include "game/screens/game_finish.h"
 #include "game/screens/tutorial.h"
 
 #include <pugixml.hpp>
@@ -814,8 +815,10 @@ bool gcGame::Screens::showResult(const std::string& name, const gcLevelResult* r
     if (window == nullptr) {
         return false;
     }
-    if (game_.resultSink) {
-        game_.resultSink(*window, result);
+    // A finish window keeps the record and fills itself from it; any other window only has to be
+    // there.
+    if (auto* finish = dynamic_cast<gcWindow_GameFinish*>(window)) {
+        finish->showResult(result);
     }
     return true;
 }

@@ -216,9 +216,6 @@ public:
     // was set before. Null: none.
     void setTutorials(gcTutorials* tutorials) { tutorials_ = tutorials; }
     gcTutorials* tutorials() const { return tutorials_; }
-    // The finish windows take the level result here once they exist; until then the puzzle
-    // screen's hand-over only checks that the window is there.
-    std::function<void(JCWindow&, const gcLevelResult*)> resultSink;
 
 private:
     // The puzzle screen's view of the windows, the tutorial and the navigation.
