@@ -1,5 +1,7 @@
 #include "game/play/hud_controls.h"
 
+#include "game/play/hud_buttons.h"
+
 #include "engine/core/engine.h"
 #include "engine/core/fatal_error.h"
 #include "engine/core/property_map.h"
@@ -130,6 +132,12 @@ void gcControl_Base::notifyDelegates(std::int32_t controlId) {
     }
 }
 
+void gcControl_Base::openWindow(const std::string& windowName) const {
+    if (links_.sendCommand) {
+        links_.sendCommand("windows::open::" + windowName);
+    }
+}
+
 pugi::xml_document* gcControl_Base::acquireDocument(const std::string& key) const {
     const JCProperty* entry = links_.gameplay != nullptr ? links_.gameplay->find(key) : nullptr;
     QEL::JC_REPOSITORY* repository = QEL::gEngineObjects.repository;
@@ -223,6 +231,10 @@ void gcControl_CheckMode::setTool(bool on, bool animate) {
 gcControlSet::gcControlSet(const gcGameplayLinks& links, gcGameplay* gameplay, UseHint useHint)
     : gameplay_(gameplay), useHint_(useHint) {
     controls_[gcControl_CheckMode::kId] = std::make_unique<gcControl_CheckMode>(links);
+    controls_[gcControl_ButtonHint::kId] = std::make_unique<gcControl_ButtonHint>(links, gameplay, useHint);
+    controls_[gcControl_ButtonPause::kId] = std::make_unique<gcControl_ButtonPause>(links);
+    controls_[gcControl_ButtonStore::kId] = std::make_unique<gcControl_ButtonStore>(links);
+    controls_[gcControl_ButtonResetSelection::kId] = std::make_unique<gcControl_ButtonResetSelection>(links);
 }
 
 gcControlSet::~gcControlSet() = default;
@@ -309,8 +321,13 @@ bool gcControlSet::isCheckModeOn() const {
     return mode == nullptr || mode->checkbox == nullptr || mode->checkbox->isChecked();
 }
 
-void gcControlSet::setHintCount(std::int32_t) {
-    // The hint and store buttons take the count.
+void gcControlSet::setHintCount(std::int32_t count) {
+    if (auto* hint = dynamic_cast<gcControl_ButtonHint*>(control(gcControl_ButtonHint::kId))) {
+        hint->setCount(count);
+    }
+    if (auto* store = dynamic_cast<gcControl_ButtonStore*>(control(gcControl_ButtonStore::kId))) {
+        store->setHintCount(count);
+    }
 }
 
 void gcControlSet::addDelegate(gcControl_Delegate* delegate) {

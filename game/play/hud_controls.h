@@ -87,6 +87,8 @@ protected:
     static void releaseDocument(pugi::xml_document* document);
     // Every delegate's onControl with the id.
     void notifyDelegates(std::int32_t controlId);
+    // Shows the window through the game's command router; nothing without a router.
+    void openWindow(const std::string& windowName) const;
 
     gcGameplayLinks links_;
 
@@ -139,8 +141,8 @@ public:
     // What a hint button calls to use a hint.
     using UseHint = void (*)(gcGameplay* gameplay);
 
-    // Creates the check-mode control; the owner and its use-hint function are kept for the hint
-    // button.
+    // Creates the five controls: check mode, hint (given the owner and its use-hint function),
+    // pause, store and reset selection.
     gcControlSet(const gcGameplayLinks& links, gcGameplay* gameplay, UseHint useHint);
     ~gcControlSet() override;
 
