@@ -15,12 +15,6 @@
 
 namespace {
 
-// A missing token reads as empty text (so false).
-const std::string& token(const std::deque<std::string>& tokens, std::size_t index) {
-    static const std::string empty;
-    return index < tokens.size() ? tokens[index] : empty;
-}
-
 // The attribute as a float; the value is kept when the attribute is absent.
 void readFloatAttribute(const pugi::xml_node& element, const char* name, float& value) {
     if (const pugi::xml_attribute attribute = element.attribute(name)) {

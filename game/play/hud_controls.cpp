@@ -14,16 +14,6 @@
 
 #include <utility>
 
-namespace {
-
-// A missing token reads as empty text (so 0 or false).
-const std::string& token(const std::deque<std::string>& tokens, std::size_t index) {
-    static const std::string empty;
-    return index < tokens.size() ? tokens[index] : empty;
-}
-
-}  // namespace
-
 // ------------------------------------------------------------------------------------------ base
 
 gcControl_Base::gcControl_Base(std::string name, const gcGameplayLinks& links) : name(std::move(name)), links_(links) {
@@ -130,6 +120,11 @@ void gcControl_Base::notifyDelegates(std::int32_t controlId) {
     for (gcControl_Delegate* delegate : delegates) {
         delegate->onControl(controlId);
     }
+}
+
+const std::string& gcControl_Base::token(const std::deque<std::string>& tokens, std::size_t index) {
+    static const std::string empty;
+    return index < tokens.size() ? tokens[index] : empty;
 }
 
 void gcControl_Base::openWindow(const std::string& windowName) const {
@@ -283,8 +278,8 @@ std::int32_t gcControlSet::onMouseMove() {
 }
 
 void gcControlSet::onCommand(const std::deque<std::string>& tokens) {
-    if (token(tokens, 0) == "is_block") {
-        const bool block = QEL::stringToBool(token(tokens, 1));
+    if (gcControl_Base::token(tokens, 0) == "is_block") {
+        const bool block = QEL::stringToBool(gcControl_Base::token(tokens, 1));
         for (const auto& [id, control] : controls_) {
             control->setBlocked(block);
         }

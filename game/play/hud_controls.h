@@ -79,6 +79,9 @@ public:
     bool visible = true;
     std::vector<gcControl_Delegate*> delegates;  // not owned
 
+    // The token at the index; a missing token reads as empty text (so 0 or false).
+    static const std::string& token(const std::deque<std::string>& tokens, std::size_t index);
+
 protected:
     // The document the gameplay map's key names, with one user more; a missing key or document
     // ends the process with the caption "gameplay." and the key.

@@ -107,11 +107,6 @@ protected:
         screen_.close();
     }
 
-    void writePicture(const std::string& name, int width, int height) {
-        const std::vector<std::uint8_t> png = os::encodePng(test::filledImage(width, height, 0xFF));
-        write(name, std::string(png.begin(), png.end()));
-    }
-
     // The links with a router that records the commands and a window manager holding a plain
     // "GP_FeedBack_Reset" that fades in and out in a tenth of a second.
     gcGameplayLinks links() {

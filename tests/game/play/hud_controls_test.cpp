@@ -113,11 +113,6 @@ protected:
         screen_.close();
     }
 
-    void writePicture(const std::string& name, int width, int height) {
-        const std::vector<std::uint8_t> png = os::encodePng(test::filledImage(width, height, 0xFF));
-        write(name, std::string(png.begin(), png.end()));
-    }
-
     // A set with the check-mode control read and its pictures loaded; stubs at ids 1 to 4 when
     // asked (otherwise the check-mode control alone), and the reports delegate.
     void makeSet(bool withStubs = true) {

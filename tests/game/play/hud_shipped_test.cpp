@@ -3,7 +3,7 @@
 // and the drawn switch rings the filled square while the fill tool is on and the cross once it is
 // off. The four buttons and the reset button's feedback window: below.
 
-#include "gameplay_fixture.h"
+#include "shipped_fixture.h"
 
 #include "engine/core/engine.h"
 #include "engine/core/events.h"
@@ -13,15 +13,12 @@
 #include "engine/resources/string_table.h"
 #include "engine/ui/checkbox.h"
 #include "engine/ui/label.h"
-#include "engine/graphics/font_library.h"
-#include "engine/os/image.h"
 #include "engine/ui/button.h"
 #include "engine/ui/window.h"
 #include "engine/ui/window_manager.h"
 #include "game/app/window_factory.h"
 #include "game/play/hud_buttons.h"
 #include "game/play/hud_controls.h"
-#include "game/play/puzzle_screen.h"
 #include "support/built_resources.h"
 #include "support/offscreen_renderer.h"
 
@@ -127,7 +124,7 @@ TEST_F(ShippedCheckMode, TheSwitchLoadsAndShowsTheTool) {
 // board, its clues and each other, and the screen is written to the build tree
 // (screens/puzzle_hud.png) for a person to look at. The reset button's feedback window loads from
 // its shipped file.
-class ShippedHud : public ::testing::Test {
+class ShippedHud : public fixture::ShippedPuzzleTest {
 protected:
     // A rectangle on the screen: left, top, right, bottom.
     struct Box {
@@ -138,49 +135,7 @@ protected:
         }
     };
 
-    void SetUp() override {
-        QEL::appSettings();
-        ASSERT_TRUE(built_.enter("pack05/12_autumn_moon.xml"));
-        ASSERT_NO_FATAL_FAILURE(screen_.open("puzzle hud", 1024, 768));
-        QEL::gEngineCallbacks.renderer = screen_.renderer();
-        QEL::gEngineObjects.repository = &repository_;
-        QEL::gEngineCallbacks.frameTime = 1.0f / 60.0f;
-        for (const char* group : {"pack05", "pack05/main", "data/share/image/board", "data/share/image/backgrounds",
-                                  "data/share/main/gameplay", "data/share/main/windows", "data/share/main/other",
-                                  "data/share/font", "data/en"}) {
-            ASSERT_EQ(repository_.load(group), 1) << group;
-        }
-        gameplayMap_.loadXml(repository_.find("data/share/main/gameplay gameplay.xml")->getXml()->first_child());
-        progress_.pack.loadXml(repository_.find("pack05/main pack.xml")->getXml()->first_child().child("property"));
-        ASSERT_TRUE(fonts_.load("data/share/font fonts.xml"));
-        pugi::xml_document* strings = repository_.find("data/en strings.xml")->getXml();
-        strings_.load(strings->document_element().child("Worksheet").child("Table").child("Row"));
-        gcGameplayLinks links;
-        links.events = &events_;
-        links.edition = &edition_;
-        links.gameplay = &gameplayMap_;
-        links.fonts = &fonts_;
-        links.strings = &strings_;
-        links.currentPlayer = [this]() -> gcGameplayPlayer* { return &player_; };
-        links.progress = &progress_;
-        links.screens = &screens_;
-        links.sendCommand = [this](const std::string& text) { commands_.push_back(text); };
-        gameplay_ = makePuzzleScreen(links);
-        ready_ = true;
-    }
-
-    void TearDown() override {
-        if (ready_) {
-            gameplay_->releaseResources();
-            gameplay_.reset();
-            fonts_.releaseTextures();
-        }
-        QEL::gEngineObjects.repository = nullptr;
-        QEL::gEngineCallbacks.renderer = nullptr;
-        QEL::gEngineCallbacks.frameTime = 0.0f;
-        screen_.close();
-        built_.leave();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(open("pack05")); }
 
     static Box around(const std::string& name, const QEL::JS_TRANSFORM& transform, float width, float height) {
         const QEL::JS_TRANSFORM placed = transform.world();
@@ -188,22 +143,6 @@ protected:
         const float y = placed.position.y;
         return {name, x - width / 2.0f, y - height / 2.0f, x + width / 2.0f, y + height / 2.0f};
     }
-
-    test::BuiltResources built_;
-    test::OffscreenRenderer screen_;
-    QEL::JC_INPUT input_;
-    QEL::JC_REPOSITORY repository_;
-    QEL::gEventManager events_;
-    JCPropertyMap edition_;
-    JCPropertyMap gameplayMap_;
-    JCFontLibrary fonts_;
-    JCStringTable strings_;
-    fixture::FakePlayer player_;
-    fixture::FakeProgress progress_;
-    fixture::FakeScreens screens_;
-    std::vector<std::string> commands_;
-    std::unique_ptr<gcGameplay> gameplay_;
-    bool ready_ = false;
 };
 
 TEST_F(ShippedHud, TheButtonsStandInTheHudColumnClearOfTheBoard) {
@@ -279,46 +218,65 @@ TEST_F(ShippedHud, TheButtonsStandInTheHudColumnClearOfTheBoard) {
 
     // The screen with a selection running (the reset button armed), written for a person to look
     // at; then the same without hints, the store in the counter's place.
-    for (int i = 0; i < 60; ++i) {
-        gameplay_->update();
-        events_.dispatchQueued();
-    }
-    const QEL::JS_VECTOR2 cell = board.cellCentre(2, 2);
-    input_.mousePoint = {static_cast<std::int32_t>(cell.x), static_cast<std::int32_t>(cell.y)};
+    tick(60);
+    pointAt(2, 2);
     gameplay_->onMouseMove();
     input_.keys[1] = 1;
     gameplay_->onMouseDown(1);
     EXPECT_EQ(gameplay_->board().selection().size(), 1u);
-    for (int i = 0; i < 30; ++i) {
-        gameplay_->update();
-        events_.dispatchQueued();
-    }
+    tick(30);
     EXPECT_EQ(reset->sprite.vertexArray()[0].color, reset->midColor);
-    const std::filesystem::path folder = built_.folder() / "screens";
-    std::filesystem::create_directories(folder);
-    ASSERT_EQ(screen_.renderer()->beginFrame(), 1);
-    gameplay_->draw();
-    ASSERT_NO_FATAL_FAILURE(screen_.capture());
-    screen_.renderer()->endFrame();
-    ASSERT_TRUE(os::writePng((folder / "puzzle_hud.png").string(), screen_.image()));
+    ASSERT_NO_FATAL_FAILURE(drawFrame());
+    ASSERT_NO_FATAL_FAILURE(writeFrame("screens/puzzle_hud.png"));
     // The counter shows its digit in ink at its centre.
     const QEL::JS_TRANSFORM counter = hint->digit.transform->world();
-    const test::Rgb digit = screen_.at(static_cast<int>(counter.position.x), static_cast<int>(counter.position.y));
+    const test::Rgb digit = at(counter.position.x, counter.position.y);
     EXPECT_LT(sum(digit), 200) << digit;
 
     input_.keys[1] = 0;
     gameplay_->runCommand("control::reset_selection::reset");
     set->setHintCount(0);
-    for (int i = 0; i < 60; ++i) {
-        gameplay_->update();
-        events_.dispatchQueued();
-    }
+    tick(60);
     EXPECT_FLOAT_EQ(store->button->transform->position.y, store->shown.y);
-    ASSERT_EQ(screen_.renderer()->beginFrame(), 1);
-    gameplay_->draw();
-    ASSERT_NO_FATAL_FAILURE(screen_.capture());
-    screen_.renderer()->endFrame();
-    ASSERT_TRUE(os::writePng((folder / "puzzle_hud_no_hints.png").string(), screen_.image()));
+    ASSERT_NO_FATAL_FAILURE(drawFrame());
+    ASSERT_NO_FATAL_FAILURE(writeFrame("screens/puzzle_hud_no_hints.png"));
+}
+
+TEST_F(ShippedHud, AClickOnTheCounterUsesAHintAndThePauseButtonAsksForThePauseMenu) {
+    ASSERT_TRUE(gameplay_->loadLevel("pack05 12_autumn_moon.xml"));
+    gameplay_->loadResources();
+    auto* set = dynamic_cast<gcControlSet*>(gameplay_->controls());
+    ASSERT_NE(set, nullptr);
+    auto* hint = dynamic_cast<gcControl_ButtonHint*>(set->control(1));
+    auto* pause = dynamic_cast<gcControl_ButtonPause*>(set->control(2));
+    ASSERT_TRUE(hint != nullptr && pause != nullptr);
+    auto clickAt = [&](const QEL::JS_TRANSFORM& transform) {
+        const QEL::JS_TRANSFORM placed = transform.world();
+        input_.mousePoint = {static_cast<std::int32_t>(placed.position.x), static_cast<std::int32_t>(placed.position.y)};
+        gameplay_->onMouseMove();
+        input_.keys[1] = 1;
+        const std::int32_t down = gameplay_->onMouseDown(1);
+        input_.keys[1] = -1;
+        gameplay_->onMouseUp(1);
+        input_.keys[1] = 0;
+        return down;
+    };
+    tick(30);
+    ASSERT_EQ(gameplay_->result().hints, 2);
+
+    // The counter dips, the hint flies once it has arrived, and the counter comes back with 1.
+    EXPECT_EQ(clickAt(*hint->digit.transform), QEL::RESULT_STOP);
+    EXPECT_TRUE(gameplay_->board().selection().size() <= 1u);
+    tick(30);
+    EXPECT_EQ(gameplay_->result().hints, 1);
+    EXPECT_EQ(gameplay_->result().hintsUsed, 1);
+    EXPECT_EQ(gameplay_->effects().size(), 1u);
+    EXPECT_EQ(hint->count, 1);
+    tick(120);  // the hint lands
+    EXPECT_EQ(gameplay_->board().cells(gcProcess::SOLVED).size(), 1u);
+
+    EXPECT_EQ(clickAt(*pause->button->transform), QEL::RESULT_STOP);
+    EXPECT_EQ(commands_, (std::vector<std::string>{"windows::open::GP_Menu"}));
 }
 
 TEST_F(ShippedHud, TheResetFeedbackWindowLoadsFromItsFile) {
@@ -344,14 +302,8 @@ TEST_F(ShippedHud, TheResetFeedbackWindowLoadsFromItsFile) {
     gameplay_->loadResources();
     windows.show(feedback->name, true);
     windows.update();
-    ASSERT_EQ(screen_.renderer()->beginFrame(), 1);
-    gameplay_->draw();
-    windows.draw();
-    ASSERT_NO_FATAL_FAILURE(screen_.capture());
-    screen_.renderer()->endFrame();
-    const std::filesystem::path folder = built_.folder() / "screens";
-    std::filesystem::create_directories(folder);
-    ASSERT_TRUE(os::writePng((folder / "puzzle_hud_feedback.png").string(), screen_.image()));
+    ASSERT_NO_FATAL_FAILURE(drawFrame([&] { windows.draw(); }));
+    ASSERT_NO_FATAL_FAILURE(writeFrame("screens/puzzle_hud_feedback.png"));
     feedback->deactivate();
 }
 
