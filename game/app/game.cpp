@@ -89,6 +89,8 @@ gcGameplayLinks gcGame::makeLinks(gcGame& game) {
     links.progress = &game.progress_;
     links.screens = &game.screens_;
     links.game = &game.services_;
+    links.sendCommand = [&game](const std::string& text) { game.sendCommand(text); };
+    links.windows = &hub.windows;
     return links;
 }
 

@@ -370,8 +370,9 @@ std::int32_t gcGameplay::onMouseDown(std::int32_t code) {
     if (keyCounter(1) >= 1 && keyCounter(2) >= 1 && board_.resetSelection(false)) {
         return QEL::RESULT_STOP;
     }
-    if (controls_ != nullptr) {
-        controls_->onMouseDown(code);
+    // A press a HUD control takes (one lying over the board included) starts no selection.
+    if (controls_ != nullptr && controls_->onMouseDown(code) == QEL::RESULT_STOP) {
+        return QEL::RESULT_STOP;
     }
     if (code == 1 || code == 2) {
         board_.beginSelection(cellTypeForButton(code));

@@ -73,7 +73,8 @@ public:
     // 0, or -1 when no level runs or it is paused.
     std::int32_t update();
     void draw();
-    // A key or button press; -109 when consumed.
+    // A key or button press; -109 when consumed (both buttons dropping the selection, or a HUD
+    // control taking it: then no selection starts).
     std::int32_t onMouseDown(std::int32_t code);
     // A key or button release, as the game object hands it over: when a level runs, unpaused and
     // not blocked, the controls hear it and the selection opens with the code's type.

@@ -17,6 +17,7 @@ class JCFontLibrary;
 class JCStringTable;
 class JCSoundGroups;
 class gcBoardSettings;
+class JCWindowManager;
 
 namespace QEL {
 class gEventManager;
@@ -187,4 +188,8 @@ struct gcGameplayLinks {
     gcGameplayProgress* progress = nullptr;
     gcGameplayScreens* screens = nullptr;
     gcGameplayGame* game = nullptr;
+    // The game's command router: "windows::open::<name>" shows a window.
+    std::function<void(const std::string&)> sendCommand;
+    // The window manager, for windows that need more than showing (the HUD's feedback flash).
+    JCWindowManager* windows = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "game/play/hud_controls.h"
 
+#include "game/play/hud_buttons.h"
+
 #include "engine/core/engine.h"
 #include "engine/core/fatal_error.h"
 #include "engine/core/property_map.h"
@@ -11,16 +13,6 @@
 #include <pugixml.hpp>
 
 #include <utility>
-
-namespace {
-
-// A missing token reads as empty text (so 0 or false).
-const std::string& token(const std::deque<std::string>& tokens, std::size_t index) {
-    static const std::string empty;
-    return index < tokens.size() ? tokens[index] : empty;
-}
-
-}  // namespace
 
 // ------------------------------------------------------------------------------------------ base
 
@@ -130,6 +122,17 @@ void gcControl_Base::notifyDelegates(std::int32_t controlId) {
     }
 }
 
+const std::string& gcControl_Base::token(const std::deque<std::string>& tokens, std::size_t index) {
+    static const std::string empty;
+    return index < tokens.size() ? tokens[index] : empty;
+}
+
+void gcControl_Base::openWindow(const std::string& windowName) const {
+    if (links_.sendCommand) {
+        links_.sendCommand("windows::open::" + windowName);
+    }
+}
+
 pugi::xml_document* gcControl_Base::acquireDocument(const std::string& key) const {
     const JCProperty* entry = links_.gameplay != nullptr ? links_.gameplay->find(key) : nullptr;
     QEL::JC_REPOSITORY* repository = QEL::gEngineObjects.repository;
@@ -223,6 +226,10 @@ void gcControl_CheckMode::setTool(bool on, bool animate) {
 gcControlSet::gcControlSet(const gcGameplayLinks& links, gcGameplay* gameplay, UseHint useHint)
     : gameplay_(gameplay), useHint_(useHint) {
     controls_[gcControl_CheckMode::kId] = std::make_unique<gcControl_CheckMode>(links);
+    controls_[gcControl_ButtonHint::kId] = std::make_unique<gcControl_ButtonHint>(links, gameplay, useHint);
+    controls_[gcControl_ButtonPause::kId] = std::make_unique<gcControl_ButtonPause>(links);
+    controls_[gcControl_ButtonStore::kId] = std::make_unique<gcControl_ButtonStore>(links);
+    controls_[gcControl_ButtonResetSelection::kId] = std::make_unique<gcControl_ButtonResetSelection>(links);
 }
 
 gcControlSet::~gcControlSet() = default;
@@ -271,8 +278,8 @@ std::int32_t gcControlSet::onMouseMove() {
 }
 
 void gcControlSet::onCommand(const std::deque<std::string>& tokens) {
-    if (token(tokens, 0) == "is_block") {
-        const bool block = QEL::stringToBool(token(tokens, 1));
+    if (gcControl_Base::token(tokens, 0) == "is_block") {
+        const bool block = QEL::stringToBool(gcControl_Base::token(tokens, 1));
         for (const auto& [id, control] : controls_) {
             control->setBlocked(block);
         }
@@ -309,8 +316,13 @@ bool gcControlSet::isCheckModeOn() const {
     return mode == nullptr || mode->checkbox == nullptr || mode->checkbox->isChecked();
 }
 
-void gcControlSet::setHintCount(std::int32_t) {
-    // The hint and store buttons take the count.
+void gcControlSet::setHintCount(std::int32_t count) {
+    if (auto* hint = dynamic_cast<gcControl_ButtonHint*>(control(gcControl_ButtonHint::kId))) {
+        hint->setCount(count);
+    }
+    if (auto* store = dynamic_cast<gcControl_ButtonStore*>(control(gcControl_ButtonStore::kId))) {
+        store->setHintCount(count);
+    }
 }
 
 void gcControlSet::addDelegate(gcControl_Delegate* delegate) {

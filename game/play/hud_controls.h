@@ -79,6 +79,9 @@ public:
     bool visible = true;
     std::vector<gcControl_Delegate*> delegates;  // not owned
 
+    // The token at the index; a missing token reads as empty text (so 0 or false).
+    static const std::string& token(const std::deque<std::string>& tokens, std::size_t index);
+
 protected:
     // The document the gameplay map's key names, with one user more; a missing key or document
     // ends the process with the caption "gameplay." and the key.
@@ -87,6 +90,8 @@ protected:
     static void releaseDocument(pugi::xml_document* document);
     // Every delegate's onControl with the id.
     void notifyDelegates(std::int32_t controlId);
+    // Shows the window through the game's command router; nothing without a router.
+    void openWindow(const std::string& windowName) const;
 
     gcGameplayLinks links_;
 
@@ -139,8 +144,8 @@ public:
     // What a hint button calls to use a hint.
     using UseHint = void (*)(gcGameplay* gameplay);
 
-    // Creates the check-mode control; the owner and its use-hint function are kept for the hint
-    // button.
+    // Creates the five controls: check mode, hint (given the owner and its use-hint function),
+    // pause, store and reset selection.
     gcControlSet(const gcGameplayLinks& links, gcGameplay* gameplay, UseHint useHint);
     ~gcControlSet() override;
 

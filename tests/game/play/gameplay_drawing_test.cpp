@@ -3,75 +3,17 @@
 // and clue panels, a run is played through the input calls, a hint flies, and the frame is read back and written to the build tree
 // (gameplay_frame.png) for a person to look at.
 
-#include "gameplay_fixture.h"
+#include "shipped_fixture.h"
 
-#include "engine/graphics/font_library.h"
-#include "engine/os/image.h"
-#include "engine/os/window.h"
-#include "engine/platform/renderer.h"
 #include "game/play/ambient_frame.h"
-#include "game/play/puzzle_screen.h"
-#include "support/built_resources.h"
-#include "support/offscreen_renderer.h"
-
-#include <filesystem>
 
 namespace {
 
-namespace fs = std::filesystem;
-
 using test::Rgb;
 
-class ShippedGameplay : public ::testing::Test {
+class ShippedGameplay : public fixture::ShippedPuzzleTest {
 protected:
-    void SetUp() override {
-        // The engine's settings record clears the engine objects when it is first made: make it now.
-        QEL::appSettings();
-        ASSERT_TRUE(built_.enter("data/share/main/gameplay/gameplay.xml"));
-        ASSERT_NO_FATAL_FAILURE(screen_.open("puzzle screen", 1024, 768));
-        renderer_ = screen_.renderer();
-        QEL::gEngineCallbacks.renderer = renderer_;
-        QEL::gEngineObjects.repository = &repository_;
-        QEL::gEngineCallbacks.frameTime = 1.0f / 60.0f;
-        for (const char* group : {"pack01", "pack01/main", "data/share/image/board", "data/share/image/backgrounds",
-                                  "data/share/main/gameplay", "data/share/font"}) {
-            ASSERT_EQ(repository_.load(group), 1) << group;
-        }
-        // The gameplay map and the pack's properties, as the application context and the pack
-        // list read them.
-        gameplayMap_.loadXml(repository_.find("data/share/main/gameplay gameplay.xml")->getXml()->first_child());
-        progress_.pack.loadXml(repository_.find("pack01/main pack.xml")->getXml()->first_child().child("property"));
-        ASSERT_TRUE(fonts_.load("data/share/font fonts.xml"));
-
-        gcGameplayLinks links;
-        links.events = &events_;
-        links.edition = &edition_;
-        links.gameplay = &gameplayMap_;
-        links.fonts = &fonts_;
-        links.currentPlayer = [this]() -> gcGameplayPlayer* { return &player_; };
-        links.progress = &progress_;
-        links.screens = &screens_;
-        gameplay_ = makePuzzleScreen(links);
-        ready_ = true;
-    }
-
-    void TearDown() override {
-        if (ready_) {
-            gameplay_->releaseResources();
-            gameplay_.reset();
-            fonts_.releaseTextures();
-        }
-        QEL::gEngineObjects.repository = nullptr;
-        QEL::gEngineCallbacks.renderer = nullptr;
-        QEL::gEngineCallbacks.frameTime = 0.0f;
-        screen_.close();
-        built_.leave();
-    }
-
-    void pointAt(std::int32_t column, std::int32_t row) {
-        const QEL::JS_VECTOR2 centre = gameplay_->settings().cellCentre(column, row);
-        input_.mousePoint = {static_cast<std::int32_t>(centre.x), static_cast<std::int32_t>(centre.y)};
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(open("pack01")); }
 
     // A press and release of the button where the pointer is.
     void click(std::int32_t button) {
@@ -81,38 +23,6 @@ protected:
         gameplay_->onMouseUp(button);
         input_.keys[button] = 0;
     }
-
-    void tick(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            gameplay_->update();
-            events_.dispatchQueued();
-        }
-    }
-
-    // Draws one frame and reads it back.
-    void drawFrame() {
-        ASSERT_EQ(renderer_->beginFrame(), 1);
-        gameplay_->draw();
-        ASSERT_NO_FATAL_FAILURE(screen_.capture());
-        renderer_->endFrame();
-    }
-
-    Rgb at(float x, float y) const { return screen_.at(static_cast<int>(x), static_cast<int>(y)); }
-
-    test::BuiltResources built_;
-    test::OffscreenRenderer screen_;
-    QEL::JC_RENDERER* renderer_ = nullptr;
-    QEL::JC_INPUT input_;
-    QEL::JC_REPOSITORY repository_;
-    QEL::gEventManager events_;
-    JCPropertyMap edition_;
-    JCPropertyMap gameplayMap_;
-    JCFontLibrary fonts_;
-    fixture::FakePlayer player_;
-    fixture::FakeProgress progress_;
-    fixture::FakeScreens screens_;
-    std::unique_ptr<gcGameplay> gameplay_;
-    bool ready_ = false;
 };
 
 TEST_F(ShippedGameplay, ALevelLoadsPlaysARunAndDraws) {
@@ -177,8 +87,7 @@ TEST_F(ShippedGameplay, ALevelLoadsPlaysARunAndDraws) {
     tick(12);
 
     drawFrame();
-    const fs::path picture = built_.folder() / "gameplay_frame.png";
-    ASSERT_TRUE(os::writePng(picture.string(), screen_.image())) << picture;
+    writeFrame("gameplay_frame.png");
 
     // The paper shows outside the board; an opened filled cell is dark ink at its centre; a closed
     // cell shows the paper.

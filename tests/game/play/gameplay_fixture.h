@@ -8,11 +8,13 @@
 
 #include "engine/core/property_map.h"
 #include "engine/os/files.h"
+#include "engine/os/image.h"
 #include "engine/platform/input.h"
 #include "engine/resources/repository.h"
 #include "engine/resources/resource_files.h"
 #include "game/play/gameplay.h"
 #include "support/built_resources.h"
+#include "support/test_images.h"
 
 #include <unistd.h>
 
@@ -289,6 +291,12 @@ protected:
     // A file of the group "gp" (written before the group is registered).
     void write(const std::string& name, const std::string& text) {
         std::ofstream(root_ / "Resources" / "gp" / name, std::ios::binary) << text;
+    }
+
+    // A picture of the group: a white image of the size, as PNG.
+    void writePicture(const std::string& name, int width, int height) {
+        const std::vector<std::uint8_t> png = os::encodePng(test::filledImage(width, height, 0xFF));
+        write(name, std::string(png.begin(), png.end()));
     }
 
     // The controller's links to the test's events, maps and fakes.

@@ -113,25 +113,21 @@ protected:
         screen_.close();
     }
 
-    void writePicture(const std::string& name, int width, int height) {
-        const std::vector<std::uint8_t> png = os::encodePng(test::filledImage(width, height, 0xFF));
-        write(name, std::string(png.begin(), png.end()));
-    }
-
     // A set with the check-mode control read and its pictures loaded; stubs at ids 1 to 4 when
-    // asked, and the reports delegate.
+    // asked (otherwise the check-mode control alone), and the reports delegate.
     void makeSet(bool withStubs = true) {
         if (gameplay == nullptr) {
             ASSERT_EQ(repository->load("gp"), 1);
         }
         set = std::make_unique<gcControlSet>(fakeLinks(), nullptr, nullptr);
-        if (withStubs) {
-            const char* names[] = {"hint", "pause", "store", "reset_selection"};
-            for (std::int32_t id = 1; id <= 4; ++id) {
-                auto stub = std::make_unique<StubControl>(id, names[id - 1], fakeLinks(), calls);
+        const char* names[] = {"hint", "pause", "store", "reset_selection"};
+        for (std::int32_t id = 1; id <= 4; ++id) {
+            std::unique_ptr<StubControl> stub;
+            if (withStubs) {
+                stub = std::make_unique<StubControl>(id, names[id - 1], fakeLinks(), calls);
                 stubs[id] = stub.get();
-                set->setControl(id, std::move(stub));
             }
+            set->setControl(id, std::move(stub));
         }
         set->addDelegate(&reports);
         ASSERT_TRUE(set->loadAll());
@@ -477,12 +473,13 @@ TEST_F(HudControls, TheSwitchDecidesWhatEachButtonClaims) {
     gameplay->loadResources();
     EXPECT_EQ(gameplay->cellTypeForButton(1), GEElement::FILLED);
 
-    // A press on the switch turns the left button to crosses (the board still hears the press
-    // beside the board, where nothing is selected).
+    // A press on the switch turns the left button to crosses; the switch takes the press, so it
+    // starts no selection.
     input.mousePoint = {900, 450};
     input.keys[1] = 1;
-    gameplay->onMouseDown(1);
+    EXPECT_EQ(gameplay->onMouseDown(1), QEL::RESULT_STOP);
     input.keys[1] = 0;
+    EXPECT_TRUE(gameplay->board().selection().empty());
     EXPECT_EQ(gameplay->cellTypeForButton(1), GEElement::EMPTY);
     EXPECT_EQ(gameplay->cellTypeForButton(2), GEElement::FILLED);
 
