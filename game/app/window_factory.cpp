@@ -8,6 +8,8 @@
 #include <pugixml.hpp>
 
 #include "engine/ui/dialogs.h"
+#include "game/screens/help.h"
+#include "game/screens/options.h"
 
 namespace {
 
@@ -18,11 +20,11 @@ JCWindow* make() {
 
 // The windows whose classes are still to come have no maker yet.
 const gcWindowType kTypes[] = {
-    {"GG_WINDOW_OPTIONS", nullptr},
+    {"GG_WINDOW_OPTIONS", &make<gcWindow_Options>},
     {"WindowSidebar", nullptr},
     {"G_WINDOW_EDITBOX", &make<JCWindow_Editbox>},
     {"GG_WINDOW_LEVEL", nullptr},
-    {"GG_WINDOW_HELP", nullptr},
+    {"GG_WINDOW_HELP", &make<gcWindow_Help>},
     {"GG_WINDOW_TROPHY", nullptr},
     {"G_WINDOW_SIMPLE", &make<JCWindow_Simple>},
     {"GG_WINDOW_TROPHY_GET", nullptr},
