@@ -65,13 +65,14 @@ void gcWindow_Options::onGuiLoaded(const pugi::xml_node&) {
     if (cursorBox_ != nullptr) {
         cursorBox_->setChecked(true, true);
     }
-    showVolumeValues();
+    // The value labels take their format at the first show, once the manager has localised them.
 }
 
 void gcWindow_Options::onBeforeShow() {
     gcAppServices* services = context().services();
     player = services != nullptr ? dynamic_cast<gcPlayer*>(services->players.current()) : nullptr;
     if (player == nullptr) {
+        showVolumeValues();
         return;
     }
     savedPlayer = std::make_unique<gcPlayer>(*player);
