@@ -101,10 +101,13 @@ protected:
         if (window != nullptr) {
             window->activate();
             windows().show(name, false);
-            settle();
+            wait();
         }
         return window;
     }
+
+    // A second of frames: every transition ends, every closed window leaves the stack.
+    void wait() { frames(60); }
 
     // The pointer moves to the point, then the left button goes down and up there.
     void moveTo(int x, int y) {
