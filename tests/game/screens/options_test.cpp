@@ -53,6 +53,14 @@ protected:
         return {static_cast<std::int32_t>(placed.position.x), static_cast<std::int32_t>(placed.position.y)};
     }
 
+    // The slider's runner dragged by dx pixels and let go.
+    void dragRunner(std::int32_t id, int dx) {
+        const QEL::JS_POINT runner = runnerOf(id);
+        press(runner.x, runner.y);
+        moveTo(runner.x + dx, runner.y);
+        release();
+    }
+
     std::filesystem::path saveFolder() const { return context_->savePath(); }
 
     gcWindow_Options* options_ = nullptr;
@@ -139,11 +147,8 @@ TEST_F(OptionsWindow, TheControlsApplyAtOnce) {
     release();
     EXPECT_EQ(spy_.ids, (std::vector<int>{1, 1, 1}));  // the release stores it once more
 
-    const QEL::JS_POINT sound = runnerOf(gcWindow_Options::kSoundId);
     spy_.ids.clear();
-    press(sound.x, sound.y);
-    moveTo(sound.x + 40, sound.y);
-    release();
+    dragRunner(gcWindow_Options::kSoundId, 40);
     EXPECT_GT(player->soundVolume(), 0.55f);
     EXPECT_EQ(spy_.ids, (std::vector<int>{0, 0}));
 }
@@ -154,10 +159,7 @@ TEST_F(OptionsWindow, CancelPutsBackAndAppliesWhatItPutBackWithoutEventsOrSaving
     open("Options");
     click(240, 386);
     click(240, 446);
-    const QEL::JS_POINT runner = runnerOf(gcWindow_Options::kSoundId);
-    press(runner.x, runner.y);
-    moveTo(runner.x + 100, runner.y);
-    release();
+    dragRunner(gcWindow_Options::kSoundId, 100);
     ASSERT_TRUE(context_->fullscreen());
     ASSERT_FALSE(player->gameCursor());
     ASSERT_GT(player->soundVolume(), 0.7f);
@@ -204,10 +206,7 @@ TEST_F(OptionsWindow, WithoutAProfileNothingIsStoredOrPosted) {
     EXPECT_EQ(options_->player, nullptr);
     click(240, 386);
     click(240, 446);
-    const QEL::JS_POINT runner = runnerOf(gcWindow_Options::kMusicId);
-    press(runner.x, runner.y);
-    moveTo(runner.x + 60, runner.y);
-    release();
+    dragRunner(gcWindow_Options::kMusicId, 60);
     EXPECT_FALSE(context_->fullscreen());
     EXPECT_TRUE(spy_.ids.empty());
     EXPECT_EQ(display_.videoModes, 0);
