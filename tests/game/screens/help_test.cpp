@@ -8,6 +8,7 @@
 
 #include "engine/ui/label.h"
 #include "engine/ui/page_number.h"
+#include "game/app/window_factory.h"
 
 #include <pugixml.hpp>
 
@@ -170,6 +171,11 @@ TEST_F(HelpWindows, ACardOfTheSolvingHelpLeadsToTheTutorialList) {
 }
 
 TEST_F(HelpWindows, ThePlainHelpClosesOnButtonTwoOnly) {
+    pugi::xml_document made;
+    ASSERT_TRUE(made.load_string(R"(<w _type="GG_WINDOW_HELP" _name="Plain"/>)"));
+    std::unique_ptr<JCWindow> fromFactory(createWindowFromXml(made));
+    EXPECT_NE(dynamic_cast<gcWindow_Help*>(fromFactory.get()), nullptr);
+
     auto window = describe<gcWindow_Help>(
         R"(<w _name="Plain" _typeOpen="SH_MOMENTAL" _typeClose="SH_MOMENTAL"><pages file="data/share/main/pages help_menu.xml"/></w>)");
     window->show(true);
