@@ -9,7 +9,9 @@
 
 #include "engine/ui/dialogs.h"
 #include "game/screens/bar_money.h"
+#include "game/screens/help.h"
 #include "game/screens/level_window.h"
+#include "game/screens/options.h"
 #include "game/screens/sidebar.h"
 #include "game/screens/trophy_windows.h"
 
@@ -28,6 +30,11 @@ const gcWindowType kTypes[] = {
     {"GG_WINDOW_LEVEL", &make<gcWindow_Level>},
     {"GG_WINDOW_HELP", nullptr},
     {"GG_WINDOW_TROPHY", &make<gcWindow_Trophy>},
+    {"GG_WINDOW_OPTIONS", &make<gcWindow_Options>},
+    {"WindowSidebar", nullptr},
+    {"GG_WINDOW_LEVEL", nullptr},
+    {"GG_WINDOW_HELP", &make<gcWindow_Help>},
+    {"GG_WINDOW_TROPHY", nullptr},
     {"G_WINDOW_SIMPLE", &make<JCWindow_Simple>},
     {"GG_WINDOW_TROPHY_GET", &make<gcWindow_TrophyGet>},
     {"GG_WINDOW_SUNIME", &make<gcWindow_BarMoney>},

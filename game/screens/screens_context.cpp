@@ -11,3 +11,8 @@ gcAppContext* gContext = nullptr;
 gcAppContext& screenContext() { return gContext != nullptr ? *gContext : *gcAppContext::instance(); }
 
 void setScreenContext(gcAppContext* context) { gContext = context; }
+
+gcGame* screenGame() {
+    gcAppServices* services = screenContext().services();
+    return services != nullptr ? services->game : nullptr;
+}

@@ -4,8 +4,11 @@
 // a window made by the window manager from the window list finds the context of its run.
 
 class gcAppContext;
+class gcGame;
 
 // The context set last, else the process-wide one.
 gcAppContext& screenContext();
 // Null goes back to the process-wide context.
 void setScreenContext(gcAppContext* context);
+// The context's game object; null before it is made (and in tests without one).
+gcGame* screenGame();

@@ -66,7 +66,6 @@ TEST(GameWindowFactory, BuildsTheToolkitWindowsAndRefusesTheRest) {
         {R"(<w _name="Back"/>)", nullptr},                      // no "_type"
         {R"(<w _type="g_window_simple" _name="Back"/>)", nullptr},  // case counts
         {R"(<w _type="G_WINDOW_NONE" _name="Back"/>)", nullptr},    // unknown
-        {R"(<w _type="GG_WINDOW_HELP" _name="Help"/>)", nullptr},   // its class is still to come
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.document);
