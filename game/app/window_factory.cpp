@@ -8,6 +8,8 @@
 #include <pugixml.hpp>
 
 #include "engine/ui/dialogs.h"
+#include "game/screens/offerwall.h"
+#include "game/screens/shop.h"
 
 namespace {
 
@@ -27,9 +29,9 @@ const gcWindowType kTypes[] = {
     {"G_WINDOW_SIMPLE", &make<JCWindow_Simple>},
     {"GG_WINDOW_TROPHY_GET", nullptr},
     {"GG_WINDOW_SUNIME", nullptr},
-    {"GG_WINDOW_SHOP", nullptr},
+    {"GG_WINDOW_SHOP", &make<gcWindow_Shop>},
     {"GG_WINDOW_HEALTH", nullptr},
-    {"GG_WINDOW_OFFERWALL", nullptr},
+    {"GG_WINDOW_OFFERWALL", &make<gcWindow_Offerwall>},
 };
 
 }  // namespace
