@@ -4,6 +4,7 @@
 #include "engine/resources/string_table.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
+#include "engine/ui/widget_factory.h"
 #include "engine/ui/window_manager.h"
 #include "game/app/app_context.h"
 #include "game/app/game.h"
@@ -196,8 +197,31 @@ void gcWindow_Shop::setGame(gcGame* game) {
         game_->services().events.removeListener(this);
     }
     game_ = game;
-    if (game_ != nullptr) {
-        game_->services().events.addListener(this);
+    if (game_ == nullptr) {
+        return;
+    }
+    game_->services().events.addListener(this);
+    // Cards made before the game was known show their keys: they take the game's texts now.
+    if (pages_ != nullptr) {
+        for (JCPagesItem* item : pages_->items) {
+            if (item->gui != nullptr) {
+                QEL::localizeGuiLabels(item->gui->rootWidget, &game_->services().strings);
+            }
+        }
+    }
+}
+
+void gcWindow_Shop::onUpdate() {
+    // The cards fade with the window.
+    const float alpha = gui->rootWidget->alpha;
+    if (pages_ == nullptr || alpha == cardAlpha_) {
+        return;
+    }
+    cardAlpha_ = alpha;
+    for (JCPagesItem* item : pages_->items) {
+        if (item->gui != nullptr) {
+            item->gui->rootWidget->setAlphaTree(alpha);
+        }
     }
 }
 

@@ -104,6 +104,7 @@ public:
     // bought hint refill that was not used is dropped.
     void onHidden() override;
     void onRefresh() override;
+    void onUpdate() override;
     std::int32_t onButtonClicked(std::int32_t id) override;
 
     JCPagesItem* createItem(const pugi::xml_node& element, std::int32_t index) override;
@@ -133,4 +134,5 @@ public:
 private:
     gcGame* game_ = nullptr;  // not owned
     JCPages* pages_ = nullptr;  // owned; one of the window's objects
+    float cardAlpha_ = 1.0f;    // the alpha last given to the cards
 };
