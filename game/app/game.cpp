@@ -848,6 +848,18 @@ void gcGame::applyPurchase(std::int32_t) {
 
 void gcGame::applyProduct(const std::string& name) {
     gcPlayer* player = currentPlayer();
+    // The profile's item goes to the next tier it may still buy (a tier below 0 leaves it); false,
+    // and nothing happens, without a profile or such a tier.
+    const auto raiseTier = [this, player](const char* item) {
+        const JCStoreItem* entry = findStoreItem(item);
+        if (player == nullptr || entry == nullptr) {
+            return false;
+        }
+        if (entry->value() >= 0) {
+            player->setItem(item, entry->value());
+        }
+        return true;
+    };
     if (name.starts_with("pack")) {
         const bool openFirst = editionFlag(context_.edition(), "unlock_pack_immediately");
         for (JCPack& pack : hub_->packs.group(JCPackList::kNormalGroup)) {
@@ -866,24 +878,14 @@ void gcGame::applyProduct(const std::string& name) {
             player->health().refillAll();
         }
     } else if (name.starts_with("life")) {
-        const JCStoreItem* entry = findStoreItem("life");
-        if (player == nullptr || entry == nullptr) {
-            return;
+        if (raiseTier("life")) {
+            player->health().refillAll();
+            hub_->trophies.update("m_tr_lifes", QEL::JS_TROPHY_CONDITION::withInt("", player->item("life")));
         }
-        if (entry->value() >= 0) {
-            player->setItem("life", entry->value());
-        }
-        player->health().refillAll();
-        hub_->trophies.update("m_tr_lifes", QEL::JS_TROPHY_CONDITION::withInt("", player->item("life")));
     } else if (name.starts_with("error")) {
-        const JCStoreItem* entry = findStoreItem("error");
-        if (player == nullptr || entry == nullptr) {
-            return;
+        if (raiseTier("error")) {
+            sendCommand("gameplay::buy::error");
         }
-        if (entry->value() >= 0) {
-            player->setItem("error", entry->value());
-        }
-        sendCommand("gameplay::buy::error");
     } else if (name == "second_chance") {
         sendCommand("gameplay::buy::secondchance");
         if (player != nullptr) {
