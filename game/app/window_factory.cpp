@@ -8,8 +8,10 @@
 #include <pugixml.hpp>
 
 #include "engine/ui/dialogs.h"
+#include "game/screens/level_window.h"
 #include "game/screens/offerwall.h"
 #include "game/screens/shop.h"
+#include "game/screens/sidebar.h"
 
 namespace {
 
@@ -21,9 +23,9 @@ JCWindow* make() {
 // The windows whose classes are still to come have no maker yet.
 const gcWindowType kTypes[] = {
     {"GG_WINDOW_OPTIONS", nullptr},
-    {"WindowSidebar", nullptr},
+    {"WindowSidebar", &make<gcWindow_Sidebar>},
     {"G_WINDOW_EDITBOX", &make<JCWindow_Editbox>},
-    {"GG_WINDOW_LEVEL", nullptr},
+    {"GG_WINDOW_LEVEL", &make<gcWindow_Level>},
     {"GG_WINDOW_HELP", nullptr},
     {"GG_WINDOW_TROPHY", nullptr},
     {"G_WINDOW_SIMPLE", &make<JCWindow_Simple>},

@@ -1,15 +1,18 @@
 // levelc: compiles one pack folder of text grids into the game's pack folder.
 //
 //   levelc --board board.xml --pack-card pack_card.xml --pages pages.xml --level-card level_card.xml
-//          [--tutorial-step step.xml] --strings names.txt --out <Resources/packNN> <source folder>
+//          [--tutorial-step step.xml] [--pictures <Resources/packNN/image>] --strings names.txt
+//          --out <Resources/packNN> <source folder>
 //
 // The source folder holds pack.txt ("title = ..." and the pack's properties, one "key = value"
 // a line) and one <stem>.txt grid per level; sorted file names give the playing order. A folder
 // tutorial/<stem>/ beside them holds the steps of that level's tutorial, one <step>.txt each,
 // compiled with the step template into tutorial/<stem>/<step>.xml; their texts go with the names.
+// With --pictures, every level's small picture for its card is written there as <stem>.png.
 
 #include "tools/common/files.h"
 #include "tools/levels/level_compiler.h"
+#include "tools/levels/level_picture.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -21,8 +24,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The side of the square a level's card picture fills, in pixels.
+constexpr int kCardPicture = 88;
+
 struct Options {
-    fs::path board, packCard, pages, levelCard, tutorialStep, strings, out, source;
+    fs::path board, packCard, pages, levelCard, tutorialStep, pictures, strings, out, source;
 };
 
 Options parseOptions(const std::vector<std::string>& arguments) {
@@ -31,7 +37,7 @@ Options parseOptions(const std::vector<std::string>& arguments) {
         {"--board", &Options::board},         {"--pack-card", &Options::packCard},
         {"--pages", &Options::pages},         {"--level-card", &Options::levelCard},
         {"--strings", &Options::strings},     {"--out", &Options::out},
-        {"--tutorial-step", &Options::tutorialStep},
+        {"--tutorial-step", &Options::tutorialStep}, {"--pictures", &Options::pictures},
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const auto option = named.find(arguments[i]);
@@ -47,7 +53,7 @@ Options parseOptions(const std::vector<std::string>& arguments) {
                                      &options.strings, &options.out, &options.source}) {
         if (required->empty()) {
             throw tools::ToolError("usage: levelc --board F --pack-card F --pages F --level-card F "
-                                   "[--tutorial-step F] --strings F --out DIR SOURCE_DIR");
+                                   "[--tutorial-step F] [--pictures DIR] --strings F --out DIR SOURCE_DIR");
         }
     }
     return options;
@@ -139,9 +145,14 @@ int compilePack(const std::vector<std::string>& arguments) {
         grids[stem] = level.grid;
         const std::string id = pack + "." + stem;
         names += id + " = " + level.title + "\n";
+        if (!options.pictures.empty()) {
+            tools::writePng(options.pictures / (stem + ".png"), tools::levelPicture(level.grid, kCardPicture));
+        }
         cards += tools::fillTemplate(cardTemplate, {{"number", std::to_string(++number)},
                                                     {"index", std::to_string(number - 1)},
-                                                    {"level", tools::escapeXml(id)}});
+                                                    {"level", tools::escapeXml(id)},
+                                                    {"picture", tools::escapeXml(pack + "/image " + stem + ".png")},
+                                                    {"size", tools::levelSizeText(level.grid)}});
     }
 
     tools::writeFile(options.out / "main" / "pack.xml",

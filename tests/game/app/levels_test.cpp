@@ -299,7 +299,7 @@ TEST(ShippedPacks, LoadWithTheirLevelsAndAnswerTheStarQueries) {
         EXPECT_EQ(pack.propertyConst("condition_to_pass")->unsignedValue(), conditions[p]);
         EXPECT_FALSE(pack.propertyConst("background")->text().empty());
         EXPECT_NE(pack.gui, nullptr);  // the card's widget tree
-        EXPECT_EQ(pack.levels.pageCount, 1);
+        EXPECT_EQ(pack.levels.pageCount, 2);  // eight cards a page
         for (std::size_t i = 0; i < pack.levelCount(); ++i) {
             const JCLevel* level = pack.levelAt(i);
             EXPECT_EQ(level->properties.find("number")->unsignedValue(), i + 1);
