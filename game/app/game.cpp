@@ -12,11 +12,14 @@
 #include "game/app/app_context.h"
 #include "game/play/puzzle_screen.h"
 #include "game/screens/game_finish.h"
+#include "game/screens/offerwall.h"
 #include "game/screens/tutorial.h"
 
 #include <pugixml.hpp>
 
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -132,8 +135,8 @@ gcGame::~gcGame() {
     if (QEL::JC_IGP_MANAGER::instance().delegate() == this) {
         QEL::JC_IGP_MANAGER::instance().setDelegate(nullptr);
     }
-    if (JCAdManager::instance().delegate() == this) {
-        JCAdManager::instance().setDelegate(nullptr);
+    if (ads_->delegate() == this) {
+        ads_->setDelegate(nullptr);
     }
     purchaseAnimation_.releaseTexture();
     purchaseBackground_.releaseTexture();
@@ -210,7 +213,7 @@ bool gcGame::init() {
     const std::string ad = editionText(edition, "ad");
     if (!ad.empty()) {
         pugi::xml_document* document = requireXml(ad, ad);
-        JCAdManager& ads = JCAdManager::instance();
+        JCAdManager& ads = *ads_;
         ads.setDelegate(this);
         ads.load(document->child("ad"));
         repository().releaseXmlByHandle(document);
@@ -377,11 +380,168 @@ std::int32_t gcGame::onMouseMove() {
 
 // ------------------------------------------------------------------------------------ ads
 
-// No ad provider initialises in this program: the ad roads have nothing to ask.
-void gcGame::showAd(const std::string&) {}
-void gcGame::showBannerAd() {}
-void gcGame::hideBanner() {}
-void gcGame::showVideoAd() {}
+namespace {
+
+// Fisher-Yates over the runtime's generator.
+void shuffleProviders(std::vector<std::int32_t>& queue) {
+    for (std::size_t i = queue.size(); i > 1; --i) {
+        const std::size_t j = static_cast<std::size_t>(std::rand()) % i;
+        std::swap(queue[i - 1], queue[j]);
+    }
+}
+
+}  // namespace
+
+void gcGame::setAdManager(JCAdManager* ads) {
+    ads_ = ads != nullptr ? ads : &JCAdManager::instance();
+}
+
+JIAdWrapper* gcGame::adWrapper(std::int32_t provider) const {
+    return ads_->findWrapper(provider);
+}
+
+void gcGame::showFromQueue(std::vector<std::int32_t>& queue, std::int32_t mode, const std::string& placement) {
+    while (!queue.empty()) {
+        if (JIAdWrapper* wrapper = adWrapper(queue.back())) {
+            wrapper->show(mode, placement);
+            break;
+        }
+        queue.pop_back();
+    }
+    if (!queue.empty()) {
+        queue.pop_back();
+    }
+}
+
+void gcGame::showAd(const std::string& placement) {
+    if (!adsReady_) {
+        adPending_ = true;
+        return;
+    }
+    if (fullScreenAds_.empty()) {
+        std::vector<std::int32_t> providers = {AD_PROVIDER_CHARTBOOST};
+        if (!templatePlayer_.inappBought()) {
+            providers.push_back(AD_PROVIDER_ADMOB);
+            providers.push_back(AD_PROVIDER_IAD_FS);
+        }
+        for (const std::int32_t provider : providers) {
+            if (adWrapper(provider) != nullptr) {
+                fullScreenAds_.push_back(provider);
+            }
+        }
+    }
+    if (fullScreenAds_.empty()) {
+        return;
+    }
+    shuffleProviders(fullScreenAds_);
+    showFromQueue(fullScreenAds_, AD_MODE_FULL_SCREEN, placement);
+}
+
+void gcGame::showBannerAd() {
+    if (templatePlayer_.inappBought()) {
+        return;
+    }
+    hideBanner();
+    if (bannerAds_.empty()) {
+        if (adWrapper(AD_PROVIDER_ADMOB) != nullptr) {
+            bannerAds_.push_back(AD_PROVIDER_ADMOB);
+        }
+        shuffleProviders(bannerAds_);
+        if (context_.platformCode() == 2) {
+            bannerAds_.push_back(AD_PROVIDER_IAD);
+        }
+    }
+    showFromQueue(bannerAds_, AD_MODE_BANNER, std::string());
+}
+
+void gcGame::hideBanner() {
+    for (const std::int32_t provider : {AD_PROVIDER_FLURRY, AD_PROVIDER_IAD}) {
+        if (JIAdWrapper* wrapper = adWrapper(provider)) {
+            wrapper->hide(AD_MODE_BANNER);
+        }
+    }
+}
+
+void gcGame::showVideoAd() {
+    if (JIAdWrapper* wrapper = adWrapper(AD_PROVIDER_ADCOLONY)) {
+        wrapper->showVideo(std::string());
+    }
+}
+
+void gcGame::onAdReward(std::int32_t amount, std::intptr_t) {
+    gcPlayer* player = currentPlayer();
+    if (player == nullptr) {
+        return;
+    }
+    player->addStatistic("money", amount);
+    saveAll();
+}
+
+void gcGame::onAdOpened() {
+    hideBanner();
+    context_.muteSounds();
+}
+
+void gcGame::onAdHidden() {
+    hideBanner();
+}
+
+void gcGame::onAdClosed(std::int32_t provider) {
+    gameplay_.resume();
+    if (JIAdWrapper* wrapper = adWrapper(provider)) {
+        wrapper->onClosed();
+    }
+    showBannerAd();
+    showVideoAd();
+    context_.restoreVolumes();
+}
+
+void gcGame::onGameplayAd(std::int32_t provider, std::int32_t mode) {
+    JIAdWrapper* wrapper = adWrapper(provider);
+    if (wrapper == nullptr) {
+        return;
+    }
+    const bool levelActive = gameplay_.isActive();
+    if (mode == AD_MODE_BANNER) {
+        if (!levelActive || editionFlag(context_.edition(), "gameplay_ad")) {
+            wrapper->prepare(AD_MODE_BANNER, std::string());
+        }
+    } else if (mode == AD_MODE_FULL_SCREEN && !levelActive) {
+        wrapper->prepare(AD_MODE_FULL_SCREEN, std::string());
+    }
+}
+
+void gcGame::onAdNext(std::int32_t, bool flag) {
+    if (flag) {
+        return;
+    }
+    if (bannerAds_.empty()) {
+        showBannerAd();
+        return;
+    }
+    if (JIAdWrapper* wrapper = adWrapper(bannerAds_.back())) {
+        wrapper->show(AD_MODE_BANNER, std::string());
+    }
+    bannerAds_.pop_back();
+}
+
+void gcGame::onOfferAvailable(std::int32_t provider) {
+    if (auto* wall = dynamic_cast<gcWindow_Offerwall*>(hub_->windows.find("Offerwall"))) {
+        wall->addOffer(provider);
+    }
+}
+
+// The pending flag stays: every later report asks for the ad again.
+void gcGame::onGameCenterStatus1() {
+    adsReady_ = true;
+    if (adPending_) {
+        showAd("start_game");
+    }
+}
+
+void gcGame::onGameCenterStatus2() {
+    onGameCenterStatus1();
+}
 
 // ------------------------------------------------------------------------------------ starting a level
 
@@ -671,9 +831,12 @@ void gcGame::onPurchaseStarted() {
 void gcGame::onPurchaseSucceeded(QEL::JS_IGP_PRODUCT* product) {
     purchasedProduct_ = product;
     purchaseSucceeded_ = true;
+    purchasePending_ = product != nullptr;
     if (auto* confirm = dynamic_cast<JCWindow_Confirm*>(hub_->windows.show("purchase_success"))) {
         confirm->intResult = Closure<void(std::int32_t)>::member<&gcGame::applyPurchase>(this);
     }
+    // The paid item is the player's from now on, whether or not the window is ever closed.
+    applyPendingPurchase();
     refreshWindows();
     if (!templatePlayer_.inappBought()) {
         templatePlayer_.setInappBought(true);
@@ -693,11 +856,69 @@ void gcGame::onPurchaseFinished(QEL::JS_IGP_PRODUCT* product, bool ok) {
     }
 }
 
+void gcGame::applyPendingPurchase() {
+    if (!purchasePending_) {
+        return;
+    }
+    purchasePending_ = false;
+    if (purchasedProduct_ != nullptr) {
+        applyProduct(purchasedProduct_->name);
+    }
+    saveAll();
+}
+
 void gcGame::applyPurchase(std::int32_t) {
-    // What each product gives (packs, lives, errors, the second chance) comes with the store's
-    // flows; the shop shows the new state.
+    applyPendingPurchase();
     if (JCWindow* shop = hub_->windows.find("Shop")) {
         shop->onRefresh();
+    }
+}
+
+void gcGame::applyProduct(const std::string& name) {
+    gcPlayer* player = currentPlayer();
+    // The profile's item goes to the next tier it may still buy (a tier below 0 leaves it); false,
+    // and nothing happens, without a profile or such a tier.
+    const auto raiseTier = [this, player](const char* item) {
+        const JCStoreItem* entry = findStoreItem(item);
+        if (player == nullptr || entry == nullptr) {
+            return false;
+        }
+        if (entry->value() >= 0) {
+            player->setItem(item, entry->value());
+        }
+        return true;
+    };
+    if (name.starts_with("pack")) {
+        const bool openFirst = editionFlag(context_.edition(), "unlock_pack_immediately");
+        for (JCPack& pack : hub_->packs.group(JCPackList::kNormalGroup)) {
+            const JCProperty* inapp = pack.properties.find("inapp");
+            if (inapp == nullptr || inapp->text() != name) {
+                continue;
+            }
+            pack.properties.setBool("is_lock", false);
+            JCLevel* first = openFirst ? pack.firstLevel() : nullptr;
+            if (first != nullptr && first != &defaultLevel()) {
+                first->properties.setBool("is_open", true);
+            }
+        }
+    } else if (name == "life_refill") {
+        if (player != nullptr) {
+            player->health().refillAll();
+        }
+    } else if (name.starts_with("life")) {
+        if (raiseTier("life")) {
+            player->health().refillAll();
+            hub_->trophies.update("m_tr_lifes", QEL::JS_TROPHY_CONDITION::withInt("", player->item("life")));
+        }
+    } else if (name.starts_with("error")) {
+        if (raiseTier("error")) {
+            sendCommand("gameplay::buy::error");
+        }
+    } else if (name == "second_chance") {
+        sendCommand("gameplay::buy::secondchance");
+        if (player != nullptr) {
+            player->health().refillOne();
+        }
     }
 }
 

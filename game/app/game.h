@@ -120,11 +120,31 @@ public:
     bool activateMenuWindows();
     bool deactivateMenuWindows();
 
-    // ------------------------------------------------------------ ads (no provider here)
+    // ------------------------------------------------------------ ads
+    // The ad policy. Providers are asked through the ad manager's wrappers, each looked up first:
+    // no provider initialises in this program, so the requests only turn the queues.
+    // A full-screen ad; before the game centre has reported, only remembered as pending.
     void showAd(const std::string& placement);
+    // A banner, unless the run has its no-ads flag (then not even the current banner is hidden).
     void showBannerAd();
     void hideBanner();
     void showVideoAd();
+    // The ad delegate.
+    void onAdReward(std::int32_t amount, std::intptr_t extra) override;
+    void onAdOpened() override;
+    void onAdHidden() override;
+    void onAdClosed(std::int32_t provider) override;
+    void onGameplayAd(std::int32_t provider, std::int32_t mode) override;
+    void onAdNext(std::int32_t provider, bool flag) override;
+    void onOfferAvailable(std::int32_t provider) override;
+    // The game centre's status reports: ads are ready; a pending full-screen ad is asked for again.
+    void onGameCenterStatus1() override;
+    void onGameCenterStatus2() override;
+    // The manager whose wrappers the ad policy asks (tests); null restores the process-wide one.
+    void setAdManager(JCAdManager* ads);
+    JCAdManager& adManager() const { return *ads_; }
+    const std::vector<std::int32_t>& fullScreenAdQueue() const { return fullScreenAds_; }
+    const std::vector<std::int32_t>& bannerAdQueue() const { return bannerAds_; }
 
     // ------------------------------------------------------------ starting a level
     // Starts the level of that id ("<pack folder>.<level stem>"): selects it, loads it onto the
@@ -188,8 +208,15 @@ public:
     void onPurchaseStarted() override;
     void onPurchaseFinished(QEL::JS_IGP_PRODUCT* product, bool ok) override;
     void onPurchaseSucceeded(QEL::JS_IGP_PRODUCT* product) override;
-    // The int result closure of "purchase_success".
+    // The int result closure of "purchase_success". The product was applied and saved when the
+    // purchase succeeded (a paid item must not wait for the window, which a quit or a crash may
+    // never close); one still pending is applied and saved here. Then the shop is refreshed.
     void applyPurchase(std::int32_t result);
+    // What a bought product gives, by its name: "pack..." unlocks every normal pack selling it,
+    // "life_refill" brings every lost life back, "life..." and "error..." raise the profile's next
+    // tier of "life" or "error", "second_chance" grants the second chance and one life. Anything
+    // else, and the profile products without a current profile, do nothing. Not saved here.
+    void applyProduct(const std::string& name);
     // The store entry of that name the current profile may still buy; null without a profile.
     JCStoreItem* findStoreItem(const std::string& name) const;
 
@@ -198,6 +225,7 @@ public:
     JCCursor& cursor() { return cursor_; }
     gcPlayer& templatePlayer() { return templatePlayer_; }
     gcAppServices& services() { return *hub_; }
+    gcAppContext& context() { return context_; }
     gcMainThreadQueue& mainThread() { return mainThread_; }
     // Runs what the loader thread handed over; main thread.
     void runMainThreadTasks() { mainThread_.drain(); }
@@ -207,6 +235,7 @@ public:
     QEL::JS_IGP_PRODUCT* purchasedProduct() const { return purchasedProduct_; }
     QEL::G_ANIMATION& purchaseAnimation() { return purchaseAnimation_; }
     QEL::G_SPRITE& purchaseBackground() { return purchaseBackground_; }
+    bool isPurchasePending() const { return purchasePending_; }
     bool adsReady() const { return adsReady_; }
     bool adPending() const { return adPending_; }
 
@@ -278,6 +307,13 @@ private:
     // The tutorial manager with this object as its host.
     void installTutorials();
     static void onStatisticListener(std::intptr_t game, const std::string& key, JCProperty* property);
+    // Applies and saves the purchased product when it is still pending.
+    void applyPendingPurchase();
+    // The provider's wrapper, or null.
+    JIAdWrapper* adWrapper(std::int32_t provider) const;
+    // Takes providers from the back of the queue until one has a wrapper, which shows an ad of the
+    // mode; then drops the back entry once more (the provider asked).
+    void showFromQueue(std::vector<std::int32_t>& queue, std::int32_t mode, const std::string& placement);
 
     gcAppContext& context_;
     gcAppServices* hub_;     // not owned
@@ -296,10 +332,12 @@ private:
     gcPlayer templatePlayer_;
     bool purchaseRunning_ = false;
     bool purchaseSucceeded_ = false;
+    bool purchasePending_ = false;  // the purchased product is still to be applied
     bool adsReady_ = false;
     bool adPending_ = false;
     QEL::G_ANIMATION purchaseAnimation_;
     QEL::G_SPRITE purchaseBackground_;
+    JCAdManager* ads_ = &JCAdManager::instance();  // not owned
     std::vector<std::int32_t> fullScreenAds_;
     std::vector<std::int32_t> bannerAds_;
     QEL::JS_IGP_PRODUCT* purchasedProduct_ = nullptr;  // not owned

@@ -11,7 +11,9 @@
 #include "game/screens/bar_money.h"
 #include "game/screens/help.h"
 #include "game/screens/level_window.h"
+#include "game/screens/offerwall.h"
 #include "game/screens/options.h"
+#include "game/screens/shop.h"
 #include "game/screens/sidebar.h"
 #include "game/screens/trophy_windows.h"
 
@@ -39,8 +41,11 @@ const gcWindowType kTypes[] = {
     {"GG_WINDOW_TROPHY_GET", &make<gcWindow_TrophyGet>},
     {"GG_WINDOW_SUNIME", &make<gcWindow_BarMoney>},
     {"GG_WINDOW_SHOP", nullptr},
+    {"GG_WINDOW_TROPHY_GET", nullptr},
+    {"GG_WINDOW_SUNIME", nullptr},
+    {"GG_WINDOW_SHOP", &make<gcWindow_Shop>},
     {"GG_WINDOW_HEALTH", nullptr},
-    {"GG_WINDOW_OFFERWALL", nullptr},
+    {"GG_WINDOW_OFFERWALL", &make<gcWindow_Offerwall>},
 };
 
 }  // namespace
