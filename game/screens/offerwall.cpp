@@ -6,6 +6,7 @@
 #include "game/app/ad_manager.h"
 #include "game/app/app_context.h"
 #include "game/app/game.h"
+#include "game/screens/screens_context.h"
 
 #include <string>
 
@@ -15,8 +16,8 @@ JCAdManager& gcWindow_Offerwall::ads() const {
     if (ads_ != nullptr) {
         return *ads_;
     }
-    gcAppServices* hub = gcAppContext::instance()->services();
-    return hub != nullptr && hub->game != nullptr ? hub->game->adManager() : JCAdManager::instance();
+    gcGame* game = screenGame();
+    return game != nullptr ? game->adManager() : JCAdManager::instance();
 }
 
 void gcWindow_Offerwall::enableOffers(bool enabled) {

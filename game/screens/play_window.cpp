@@ -4,13 +4,13 @@
 #include "engine/ui/window_manager.h"
 #include "game/app/app_context.h"
 #include "game/app/game.h"
+#include "game/screens/screens_context.h"
 
 gcGame* gcPlayWindow::theGame() const {
     if (game != nullptr) {
         return game;
     }
-    gcAppServices* services = gcAppContext::instance()->services();
-    return services != nullptr ? services->game : nullptr;
+    return screenGame();
 }
 
 void gcPlayWindow::send(const std::string& command) const {

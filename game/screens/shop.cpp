@@ -8,6 +8,7 @@
 #include "engine/ui/window_manager.h"
 #include "game/app/app_context.h"
 #include "game/app/game.h"
+#include "game/screens/screens_context.h"
 #include "game/app/purchases.h"
 #include "game/app/store_catalogue.h"
 
@@ -30,10 +31,7 @@ std::int32_t money(const gcPlayer& player) {
 }
 
 // The application's game, when there is one.
-gcGame* applicationGame() {
-    gcAppServices* hub = gcAppContext::instance()->services();
-    return hub != nullptr ? hub->game : nullptr;
-}
+gcGame* applicationGame() { return screenGame(); }
 
 }  // namespace
 
