@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include "engine/ui/dialogs.h"
+#include "game/screens/bar_health.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ const gcWindowType kTypes[] = {
     {"GG_WINDOW_TROPHY_GET", nullptr},
     {"GG_WINDOW_SUNIME", nullptr},
     {"GG_WINDOW_SHOP", nullptr},
-    {"GG_WINDOW_HEALTH", nullptr},
+    {"GG_WINDOW_HEALTH", &make<gcWindow_BarHealth>},
     {"GG_WINDOW_OFFERWALL", nullptr},
 };
 
