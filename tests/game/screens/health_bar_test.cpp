@@ -2,6 +2,8 @@
 // refresh once per second of frame time, and the note a click flashes.
 #include "game/screens/bar_health.h"
 
+#include "game/app/window_factory.h"
+
 #include "engine/ui/label.h"
 #include "game/app/game_profile.h"
 #include "title_screens_fixture.h"
@@ -49,6 +51,21 @@ TEST(HealthBarText, CountdownTable) {
         SCOPED_TRACE(c.seconds);
         EXPECT_EQ(gcWindow_BarHealth::countdownText(c.seconds, L"Full"), c.text);
     }
+}
+
+TEST(HealthBarWindow, TheGamesCreatorMakesItUnderItsType) {
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(R"(<w _type="GG_WINDOW_HEALTH" _name="Heart"><GUI/></w>)"));
+    std::unique_ptr<JCWindow> window(createWindowFromXml(document));
+    auto* bar = dynamic_cast<gcWindow_BarHealth*>(window.get());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->name, "Heart");
+    // Without its labels the bar has nothing to show and refreshes quietly.
+    EXPECT_EQ(bar->livesLabel, nullptr);
+    EXPECT_EQ(bar->timerLabel, nullptr);
+    bar->refresh();
+    std::unique_ptr<JCWindow> registered(JCWindowRegistry::create("GG_WINDOW_HEALTH"));
+    EXPECT_EQ(registered, nullptr);
 }
 
 TEST_F(HealthBar, ShowsTheLivesAndTheCountdownOrTheFullText) {

@@ -4,6 +4,8 @@
 // change text lights up under the pointer and opens the profile list or the name entry.
 #include "game/screens/title.h"
 
+#include "game/app/window_factory.h"
+
 #include "engine/graphics/font.h"
 #include "engine/ui/button.h"
 #include "engine/ui/dialogs.h"
@@ -299,6 +301,19 @@ TEST_F(TitleScreen, ReleasingOnTheChangeTextOpensTheEntryOrThePlayers) {
     settle();
     moveTo(x, y);
     ASSERT_NO_FATAL_FAILURE(writePicture("title_greeting"));
+}
+
+TEST(TitleWindows, RegisteredUnderTheirTypesOnly) {
+    std::unique_ptr<JCWindow> title(JCWindowRegistry::create("GG_WINDOW_TITLE"));
+    std::unique_ptr<JCWindow> top(JCWindowRegistry::create("GG_WINDOW_TITLE_TOP"));
+    EXPECT_NE(dynamic_cast<gcWindow_Title*>(title.get()), nullptr);
+    EXPECT_NE(dynamic_cast<gcWindow_TitleTop*>(top.get()), nullptr);
+    for (const char* text : {R"(<w _type="GG_WINDOW_TITLE" _name="Title"/>)", R"(<w _type="GG_WINDOW_TITLE_TOP" _name="Title_Top"/>)"}) {
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_string(text));
+        std::unique_ptr<JCWindow> made(createWindowFromXml(document));
+        EXPECT_EQ(made, nullptr) << "the game's creator leaves them to the registry";
+    }
 }
 
 TEST(PlayerNameFree, TrueOnlyForNamesNoProfileHas) {
