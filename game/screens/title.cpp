@@ -260,9 +260,11 @@ bool gcWindow_TitleTop::isOverChangeText(std::int32_t x, std::int32_t y) const {
 }
 
 QEL::JS_GUI_EVENT* gcWindow_TitleTop::onMouseMove() {
-    if (inTransition || covered_) {
+    // A window covered by a modal one takes no input: its text stays as the cover left it.
+    if (covered_) {
         return nullptr;
     }
+    // The base does nothing while the window is in transition.
     QEL::JS_GUI_EVENT* event = JCWindow::onMouseMove();
     const QEL::JS_POINT* mouse = QEL::gEngineCallbacks.mousePoint;
     const bool hovered = mouse != nullptr && isOverChangeText(mouse->x, mouse->y);

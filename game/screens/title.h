@@ -50,8 +50,9 @@ public:
     void draw() override;
     // A left release on the highlighted change text reports id 2.
     QEL::JS_GUI_EVENT* onMouseUp(std::int32_t key) override;
-    // The change text is highlighted while the pointer is over it. Nothing happens while the
-    // window is in transition or its input is blocked (a modal window covers it).
+    // The change text is highlighted while the pointer is over it. The base work is skipped
+    // while the window is in transition; nothing at all happens while its input is blocked
+    // (from onCovered to onUncovered: a modal window stands above it).
     QEL::JS_GUI_EVENT* onMouseMove() override;
     void onGuiLoaded(const pugi::xml_node& gui) override;
     // "text_color_highlight", "shift", and the styles "font_med" and "font_big".

@@ -112,6 +112,14 @@ protected:
         }
     }
 
+    // Hides the visible window at once and lets it leave the stack.
+    void close(const std::string& name) {
+        JCWindow* window = windows().findVisible(name);
+        ASSERT_NE(window, nullptr) << name;
+        window->hide(true);
+        settle(2);
+    }
+
     void moveTo(int x, int y) {
         input_.onMouseMove(x, y);
         windows().onMouseMove();

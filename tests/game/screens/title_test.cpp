@@ -165,8 +165,7 @@ TEST_F(TitleScreen, PlayWithAProfileFadesAndCancelledEntriesChangeNothing) {
     settle();
     ASSERT_NE(hub().players.current(), nullptr);
     EXPECT_TRUE(visible("Options"));
-    windows().findVisible("Options")->hide(true);
-    settle();
+    close("Options");
 
     // With a profile play goes straight to the fade.
     clickAt(kPlayX, kPlayY);
@@ -251,8 +250,7 @@ TEST_F(TitleScreen, ChangeTextHighlightsInsideItsBox) {
     EXPECT_TRUE(top_->inputBlocked());
     top_->onMouseMove();
     EXPECT_FALSE(top_->highlighted());
-    windows().findVisible("Confirm_Exit")->hide(true);
-    settle(2);
+    close("Confirm_Exit");
     EXPECT_FALSE(top_->inputBlocked());
     top_->bigStyle.font = nullptr;
 }
@@ -285,8 +283,7 @@ TEST_F(TitleScreen, ReleasingOnTheChangeTextOpensTheEntryOrThePlayers) {
     EXPECT_EQ(hub().players.current()->name(), L"Dee");
     EXPECT_NE(savedPlayers().find("Dee"), std::string::npos);
     EXPECT_TRUE(visible("Players"));
-    windows().findVisible("Players")->hide(true);
-    settle();
+    close("Players");
 
     // With a profile: the list at once.
     clickAt(x, y);
@@ -297,8 +294,7 @@ TEST_F(TitleScreen, ReleasingOnTheChangeTextOpensTheEntryOrThePlayers) {
     for (JCWindow* window : windows().loaded) {
         window->onRefresh();
     }
-    windows().findVisible("Players")->hide(true);
-    settle();
+    close("Players");
     moveTo(x, y);
     ASSERT_NO_FATAL_FAILURE(writePicture("title_greeting"));
 }
