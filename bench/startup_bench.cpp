@@ -3,7 +3,8 @@
 // folder of its own, and the wall clock runs until
 // - the first frame of the loading screen has been drawn (first_frame_s), and
 // - the title and its greeting have fully come in (title_s);
-// peak_MB is the process's peak resident memory at that moment. With skip=1 a key is pressed on
+// peak_MB is the process's peak resident memory at that moment (first_frame_peak_MB at the first
+// frame: the window, the GL driver and the loading screen). With skip=1 a key is pressed on
 // every frame of the loading screen, as an impatient player skips the splashes: what remains is
 // the set-up's own cost. With skip=0 the splashes take their full time.
 // Run it alone (--benchmark_filter=Startup): it forks, which wants no other threads around.
@@ -33,6 +34,7 @@ using Clock = std::chrono::steady_clock;
 struct StartupTimes {
     double firstFrame = -1.0;
     double title = -1.0;
+    double firstFramePeakMegabytes = 0.0;
     double peakMegabytes = 0.0;
     std::int32_t result = 0;
 };
@@ -75,6 +77,7 @@ bool titleShown() {
         [&] {
             if (times.firstFrame < 0.0 && QEL::gEngineObjects.loaderScreen != nullptr) {
                 times.firstFrame = since();
+                times.firstFramePeakMegabytes = peakResidentMegabytes();
             }
             if (times.title < 0.0 && titleShown()) {
                 times.title = since();
@@ -96,6 +99,7 @@ void BM_Startup(benchmark::State& state) {
     double firstFrame = 0.0;
     double title = 0.0;
     double peak = 0.0;
+    double firstFramePeak = 0.0;
     for (auto _ : state) {
         fs::remove_all(saveHome);  // a first start every time
         int pipeEnds[2];
@@ -127,6 +131,7 @@ void BM_Startup(benchmark::State& state) {
         firstFrame += times.firstFrame;
         title += times.title;
         peak = std::max(peak, times.peakMegabytes);
+        firstFramePeak = std::max(firstFramePeak, times.firstFramePeakMegabytes);
     }
     fs::remove_all(saveHome);
     const auto runs = static_cast<double>(state.iterations());
@@ -134,6 +139,7 @@ void BM_Startup(benchmark::State& state) {
         state.counters["first_frame_s"] = firstFrame / runs;
         state.counters["title_s"] = title / runs;
         state.counters["peak_MB"] = peak;
+        state.counters["first_frame_peak_MB"] = firstFramePeak;
     }
 }
 
