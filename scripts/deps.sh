@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the content tools and the tests need.
-# Only missing packages are installed, so a second run costs seconds.
+# Only missing packages are installed, so a second run costs seconds. Arguments name further
+# packages to install with them.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,8 @@ packages=(
   libgl1-mesa-dri libegl1 libegl-mesa0 libgles2
   fonts-lato fonts-kaushanscript
 )
+# Further packages a caller needs (play.sh: the virtual display when there is no screen).
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

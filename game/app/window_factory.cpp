@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include "engine/ui/dialogs.h"
+#include "game/screens/bar_health.h"
 #include "game/screens/bar_money.h"
 #include "game/screens/help.h"
 #include "game/screens/level_window.h"
@@ -24,27 +25,18 @@ JCWindow* make() {
     return new Window;
 }
 
-// The windows whose classes are still to come have no maker yet.
 const gcWindowType kTypes[] = {
-    {"GG_WINDOW_OPTIONS", nullptr},
+    {"GG_WINDOW_OPTIONS", &make<gcWindow_Options>},
     {"WindowSidebar", &make<gcWindow_Sidebar>},
     {"G_WINDOW_EDITBOX", &make<JCWindow_Editbox>},
     {"GG_WINDOW_LEVEL", &make<gcWindow_Level>},
-    {"GG_WINDOW_HELP", nullptr},
-    {"GG_WINDOW_TROPHY", &make<gcWindow_Trophy>},
-    {"GG_WINDOW_OPTIONS", &make<gcWindow_Options>},
-    {"WindowSidebar", nullptr},
-    {"GG_WINDOW_LEVEL", nullptr},
     {"GG_WINDOW_HELP", &make<gcWindow_Help>},
-    {"GG_WINDOW_TROPHY", nullptr},
+    {"GG_WINDOW_TROPHY", &make<gcWindow_Trophy>},
     {"G_WINDOW_SIMPLE", &make<JCWindow_Simple>},
     {"GG_WINDOW_TROPHY_GET", &make<gcWindow_TrophyGet>},
     {"GG_WINDOW_SUNIME", &make<gcWindow_BarMoney>},
-    {"GG_WINDOW_SHOP", nullptr},
-    {"GG_WINDOW_TROPHY_GET", nullptr},
-    {"GG_WINDOW_SUNIME", nullptr},
     {"GG_WINDOW_SHOP", &make<gcWindow_Shop>},
-    {"GG_WINDOW_HEALTH", nullptr},
+    {"GG_WINDOW_HEALTH", &make<gcWindow_BarHealth>},
     {"GG_WINDOW_OFFERWALL", &make<gcWindow_Offerwall>},
 };
 
@@ -68,9 +60,6 @@ JCWindow* createWindowFromXml(const pugi::xml_document& document) {
     for (const gcWindowType& known : kTypes) {
         if (std::strcmp(known.type, type.value()) != 0) {
             continue;
-        }
-        if (known.make == nullptr) {
-            break;
         }
         JCWindow* window = known.make();
         window->loadDescription(element);
