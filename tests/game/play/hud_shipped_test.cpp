@@ -282,8 +282,7 @@ TEST_F(ShippedHud, AClickOnTheCounterUsesAHintAndThePauseButtonAsksForThePauseMe
 TEST_F(ShippedHud, TheResetFeedbackWindowLoadsFromItsFile) {
     JCWindowManager windows(&strings_);
     windows.defaultCreator = &createWindowFromXml;
-    windows.loadList("data/share/main/other windows.xml");
-    JCWindow* feedback = windows.find(gcControl_ButtonResetSelection::kFeedbackWindow);
+    JCWindow* feedback = windows.loadWindow("data/share/main/windows gp_feedback_reset.xml");
     ASSERT_NE(feedback, nullptr);
     EXPECT_FALSE(feedback->modal);
     EXPECT_EQ(feedback->layer, 60u);

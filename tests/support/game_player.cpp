@@ -1,0 +1,184 @@
+#include "game_player.h"
+
+#include "engine/core/engine_platform.h"
+#include "engine/ui/window.h"
+#include "engine/ui/window_manager.h"
+#include "game/app/app_context.h"
+#include "game/app/game.h"
+#include "game/app/game_main.h"
+#include "game_driver.h"
+#include "sdl_events.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace test {
+
+gcAppServices* runningServices() { return appRun().shutDown ? nullptr : gcAppContext::instance()->services(); }
+
+gcGame* runningGame() {
+    gcAppServices* hub = runningServices();
+    return hub != nullptr ? hub->game : nullptr;
+}
+
+JCWindowManager* runningWindows() {
+    gcAppServices* hub = runningServices();
+    return hub != nullptr ? &hub->windows : nullptr;
+}
+
+JCWindow* loadedWindow(const std::string& name) {
+    JCWindowManager* windows = runningWindows();
+    return windows != nullptr ? windows->find(name) : nullptr;
+}
+
+bool isVisible(const std::string& name) {
+    JCWindowManager* windows = runningWindows();
+    return windows != nullptr && windows->findVisible(name) != nullptr;
+}
+
+bool fullyShown(const std::string& name) {
+    JCWindowManager* windows = runningWindows();
+    JCWindow* window = windows != nullptr ? windows->findVisible(name) : nullptr;
+    return window != nullptr && window->shown && !window->inTransition;
+}
+
+bool gameLoaded() { return appRun().state == gcAppState::game && runningGame() != nullptr; }
+
+// ------------------------------------------------------------------------------------- player
+
+GamePlayer::GamePlayer() : screens_(buildFolder() / "screens") { fs::create_directories(screens_); }
+
+void GamePlayer::then(Step step) { steps_.push_back(std::move(step)); }
+
+void GamePlayer::act(std::function<void()> action) {
+    then([action = std::move(action)] {
+        action();
+        return true;
+    });
+}
+
+void GamePlayer::waitFrames(std::int32_t count) {
+    auto until = std::make_shared<std::int32_t>(-1);
+    then([this, until, count] {
+        if (*until < 0) {
+            *until = frames_ + count;
+        }
+        return frames_ >= *until;
+    });
+}
+
+void GamePlayer::waitShown(const std::string& name) {
+    waitFor([name] { return fullyShown(name); });
+}
+
+void GamePlayer::waitGone(const std::string& name) {
+    waitFor([name] { return !isVisible(name); });
+}
+
+void GamePlayer::moveTo(int x, int y) {
+    act([x, y] { pushMouseMove(native(), x, y); });
+    waitFrames(8);
+}
+
+void GamePlayer::click(int x, int y, std::uint8_t button) {
+    moveTo(x, y);
+    act([x, y, button] { pushButton(native(), true, button, x, y); });
+    waitFrames(2);
+    act([x, y, button] { pushButton(native(), false, button, x, y); });
+}
+
+void GamePlayer::key(std::int32_t sdlKey) {
+    act([sdlKey] { pushKey(native(), true, static_cast<SDL_Keycode>(sdlKey)); });
+    waitFrames(1);
+    act([sdlKey] { pushKey(native(), false, static_cast<SDL_Keycode>(sdlKey)); });
+    waitFrames(1);
+}
+
+void GamePlayer::type(const std::string& text) {
+    for (const char c : text) {
+        const bool capital = c >= 'A' && c <= 'Z';
+        const SDL_Keycode code = capital ? static_cast<SDL_Keycode>(c - 'A' + 'a') : static_cast<SDL_Keycode>(c);
+        const auto modifiers = static_cast<std::uint16_t>(capital ? KMOD_LSHIFT : KMOD_NONE);
+        act([code, modifiers] { pushKey(native(), true, code, modifiers); });
+        waitFrames(1);
+        act([code, modifiers] { pushKey(native(), false, code, modifiers); });
+        waitFrames(1);
+    }
+}
+
+void GamePlayer::capture(const std::string& name) {
+    act([this, name] { capture_ = name; });
+    waitFor([this] { return capture_.empty(); });
+}
+
+void GamePlayer::quit() {
+    act([] { pushQuit(); });
+}
+
+std::int32_t GamePlayer::run() {
+    stuck_ = false;
+    GameDriver driver(
+        [this](std::int32_t pass) {
+            if (stuck_) {
+                return;
+            }
+            if (pass >= kPassLimit) {
+                stuck_ = true;
+                ADD_FAILURE() << "the run was ended as stuck with " << steps_.size() << " steps to go";
+                pushQuit();
+                return;
+            }
+            while (!steps_.empty() && steps_.front()()) {
+                steps_.pop_front();
+            }
+        },
+        [this] {
+            ++frames_;
+            if (capture_.empty()) {
+                return;
+            }
+            const fs::path path = screens_ / (capture_ + ".png");
+            if (GameDriver::captureFrame(path.string())) {
+                written_.push_back(capture_);
+            } else {
+                ADD_FAILURE() << "no picture for " << path;
+            }
+            capture_.clear();
+        });
+    return driver.run();
+}
+
+void* GamePlayer::native() { return QEL::defaultEnginePlatform().mainWindowHandle(); }
+
+// ------------------------------------------------------------------------------------- fixture
+
+void GameRunTest::SetUp() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dataHome_ = fs::temp_directory_path() /
+                ("quelmar_run_" + std::to_string(getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+    fs::remove_all(dataHome_);
+    env_ = std::make_unique<ScopedEnv>("XDG_DATA_HOME", dataHome_.c_str());
+    ASSERT_TRUE(built_.enter("data"));
+}
+
+void GameRunTest::TearDown() {
+    built_.leave();
+    env_.reset();
+    std::error_code ignored;
+    fs::remove_all(dataHome_, ignored);
+}
+
+fs::path GameRunTest::saveFolder() const { return fs::path(gcAppContext::instance()->savePath()); }
+
+std::string GameRunTest::readFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace test
