@@ -1,6 +1,7 @@
 #include "game_player.h"
 
 #include "engine/core/engine_platform.h"
+#include "engine/ui/widget.h"
 #include "engine/ui/window.h"
 #include "engine/ui/window_manager.h"
 #include "game/app/app_context.h"
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <utility>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -47,6 +49,18 @@ bool fullyShown(const std::string& name) {
 }
 
 bool gameLoaded() { return appRun().state == gcAppState::game && runningGame() != nullptr; }
+
+bool widgetPoint(const std::string& window, std::int32_t id, int& x, int& y) {
+    JCWindow* loaded = loadedWindow(window);
+    QEL::JC_GUI_OBJECT* widget = loaded != nullptr ? loaded->gui->rootWidget->findById(id) : nullptr;
+    if (widget == nullptr) {
+        return false;
+    }
+    const QEL::JS_TRANSFORM world = widget->transform->world();
+    x = static_cast<int>(world.position.x + 0.5f);
+    y = static_cast<int>(world.position.y + 0.5f);
+    return true;
+}
 
 // ------------------------------------------------------------------------------------- player
 
@@ -89,6 +103,22 @@ void GamePlayer::click(int x, int y, std::uint8_t button) {
     act([x, y, button] { pushButton(native(), true, button, x, y); });
     waitFrames(2);
     act([x, y, button] { pushButton(native(), false, button, x, y); });
+}
+
+void GamePlayer::clickWidget(const std::string& window, std::int32_t id, int dx, int dy) {
+    auto point = std::make_shared<std::pair<int, int>>();
+    act([window, id, dx, dy, point] {
+        if (!widgetPoint(window, id, point->first, point->second)) {
+            ADD_FAILURE() << "no widget " << id << " in the window " << window;
+        }
+        point->first += dx;
+        point->second += dy;
+        pushMouseMove(native(), point->first, point->second);
+    });
+    waitFrames(8);
+    act([point] { pushButton(native(), true, SDL_BUTTON_LEFT, point->first, point->second); });
+    waitFrames(2);
+    act([point] { pushButton(native(), false, SDL_BUTTON_LEFT, point->first, point->second); });
 }
 
 void GamePlayer::key(std::int32_t sdlKey) {

@@ -44,6 +44,10 @@ bool isVisible(const std::string& name);
 bool fullyShown(const std::string& name);
 // The game has finished loading (its first window may still be opening).
 bool gameLoaded();
+// Where the widget of that id in the loaded window stands on screen, in design pixels: its
+// transform's world position (the centre of a widget placed by its centre). False when the window
+// or the widget is not there.
+bool widgetPoint(const std::string& window, std::int32_t id, int& x, int& y);
 
 class GamePlayer {
 public:
@@ -71,6 +75,9 @@ public:
     void moveTo(int x, int y);
     // Moves there, presses and releases the button (SDL_BUTTON_LEFT or SDL_BUTTON_RIGHT).
     void click(int x, int y, std::uint8_t button = 1);
+    // Clicks the widget of that id of the window where it stands when the step runs (plus an
+    // offset); a failure when it is not there.
+    void clickWidget(const std::string& window, std::int32_t id, int dx = 0, int dy = 0);
     // One key pressed and released.
     void key(std::int32_t sdlKey);
     // Each character as a key press and release (capitals with shift held), with its text.
