@@ -326,10 +326,11 @@ TEST_F(LoaderScreen, ASetUpThatFinishesEarlyDoesNotShortenTheSplashes) {
     ASSERT_NO_FATAL_FAILURE(makeWithTwoSplashes());
     JCWindow* fade = addFadeWindow();
     ASSERT_TRUE(loader_->start());
-    while (loader_->exitCode() == 259) {
+    // The result is published first, then the progress reaches 100: wait for the second.
+    while (loader_->progress() < 100) {
         std::this_thread::yield();
     }
-    ASSERT_EQ(loader_->progress(), 100);
+    ASSERT_NE(loader_->exitCode(), 259);
     for (int frame = 0; frame < 7; ++frame) {
         EXPECT_FALSE(loader_->isDone());
         EXPECT_FALSE(fade->shown) << "frame " << frame;
