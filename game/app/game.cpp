@@ -795,6 +795,15 @@ void gcGame::releaseResources() {
         }
     }
     saveAll();
+    // The game object outlives its run: the process-wide store and ads stop telling it anything,
+    // so that a later run in the same process (its set-up starts the store before it takes the
+    // store's reports) never reaches this run's services.
+    if (QEL::JC_IGP_MANAGER::instance().delegate() == this) {
+        QEL::JC_IGP_MANAGER::instance().setDelegate(nullptr);
+    }
+    if (ads_->delegate() == this) {
+        ads_->setDelegate(nullptr);
+    }
 }
 
 // ------------------------------------------------------------------------------------ store

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/fatal_error.h"
@@ -301,9 +302,9 @@ std::int32_t onAppExit(std::intptr_t) {
     const std::string urlFile = editionText("url_file");
     const std::string exeFile = editionText("exe_file");
 
-    // The game object lives until the process ends; the hub that knows it does not.
-    static gcGame* lastGame = nullptr;
-    lastGame = game();
+    // The game objects live until the process ends (one a run); the hub that knows them does not.
+    static auto* runGames = new std::vector<gcGame*>;
+    runGames->push_back(game());
     gcAppContext::instance()->shutdown();
     appRun().shutDown = true;
 

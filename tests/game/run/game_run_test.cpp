@@ -73,4 +73,18 @@ TEST_F(GameRunTitle, FromStartThroughANewProfileToTheExitQuestion) {
     EXPECT_NE(players.find("Rowan"), std::string::npos) << players;
 }
 
+// The game object outlives its run; a second run in the same process (a restart on the same saves,
+// as the whole-game tests do) must not reach the first run's services through the process-wide
+// store or ads.
+TEST_F(GameRunTitle, ASecondRunInTheSameProcessStartsClean) {
+    test::GamePlayer player;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        player.waitFor([] { return test::gameLoaded() && test::fullyShown("Title"); });
+        player.quit();
+        EXPECT_EQ(player.run(), 100500);
+        EXPECT_FALSE(player.stuck());
+    }
+}
+
 }  // namespace
