@@ -90,6 +90,17 @@ void hideAll() {
     }
 }
 
+// Hides the windows of the stack that stand fully open.
+void hideSettled() {
+    JCWindowManager* windows = test::runningWindows();
+    const std::vector<JCWindow*> shown = windows->visible;
+    for (JCWindow* window : shown) {
+        if (window->shown && !window->inTransition) {
+            window->hide(true);
+        }
+    }
+}
+
 bool stackEmpty() { return test::runningWindows()->visible.empty(); }
 
 using AllWindows = test::GameRunTest;
@@ -120,8 +131,10 @@ TEST_F(AllWindows, EveryWindowOfTheListOpensDrawsAndClosesAlone) {
             current = name;
             hideAll();
         });
+        // Windows that others show when they hide (the title after the profile list) go too, once
+        // they are up; a window already closing is left to finish.
         player.waitFor([] {
-            hideAll();
+            hideSettled();
             return stackEmpty();
         });
         player.act([name, &missing] {
