@@ -313,6 +313,10 @@ void gcGame::update() {
         return;
     }
     gameplay_.update();
+    // Trophies won in a level that was left without its finish window come now.
+    if (heldAnnouncements_ > 0 && !gameplay_.isActive()) {
+        releaseAnnouncements();
+    }
     hub_->windows.update();
     if (gcPlayer* player = currentPlayer()) {
         player->health().countDown(frameTime);
@@ -1056,7 +1060,10 @@ bool gcGame::Screens::showResult(const std::string& name, const gcLevelResult* r
 }
 
 bool gcGame::Screens::enqueueWindow(const std::string& name) {
-    return game_.hub_->windows.enqueue(name) != nullptr;
+    const bool queued = game_.hub_->windows.enqueue(name) != nullptr;
+    // The level's finish window first, then the trophies the level won.
+    game_.releaseAnnouncements();
+    return queued;
 }
 
 void gcGame::Services::updateTrophies() { game_.updateTrophies(); }

@@ -198,6 +198,8 @@ public:
     bool onTrophyAchieved(const std::string& name);
     // Every trophy but the trophy of all trophies is achieved (true for none).
     bool allTrophiesAchieved() const;
+    // Queues the announcements of the trophies won during the level (after the window queued last).
+    void releaseAnnouncements();
 
     // ------------------------------------------------------------ store
     // Starts buying the product of that name. Refused (false, nothing happens) without a current
@@ -341,5 +343,6 @@ private:
     std::vector<std::int32_t> fullScreenAds_;
     std::vector<std::int32_t> bannerAds_;
     QEL::JS_IGP_PRODUCT* purchasedProduct_ = nullptr;  // not owned
-    std::uint64_t checkedPlayer_ = 0;  // the serial of the profile checkTrophies saw last; 0: none
+    std::uint64_t checkedPlayer_ = 0;     // the serial of the profile checkTrophies saw last; 0: none
+    std::int32_t heldAnnouncements_ = 0;  // trophies won in the running level, not yet queued
 };

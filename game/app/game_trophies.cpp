@@ -143,7 +143,13 @@ bool gcGame::onTrophyAchieved(const std::string& name) {
     }
     if (auto* announcement = dynamic_cast<gcWindow_TrophyGet*>(hub_->windows.find(kTrophyGet))) {
         announcement->addPending(trophy);
-        hub_->windows.enqueue(kTrophyGet);
+        // A trophy won in a level is announced once the level has had its say (its finish
+        // window), or once the level is left.
+        if (gameplay_.isActive()) {
+            ++heldAnnouncements_;
+        } else {
+            hub_->windows.enqueue(kTrophyGet);
+        }
     }
     QEL::G_TROPHY* all = trophies.find(kAllTrophies);
     if (all != nullptr && !all->achieved &&
@@ -151,6 +157,12 @@ bool gcGame::onTrophyAchieved(const std::string& name) {
         onTrophyAchieved(kAllTrophies);
     }
     return true;
+}
+
+void gcGame::releaseAnnouncements() {
+    for (; heldAnnouncements_ > 0; --heldAnnouncements_) {
+        hub_->windows.enqueue(kTrophyGet);
+    }
 }
 
 bool gcGame::allTrophiesAchieved() const {

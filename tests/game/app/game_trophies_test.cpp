@@ -194,6 +194,36 @@ TEST_F(GameTrophies, ABecomingCurrentProfileIsCheckedSilentlyOnceAndNeverTakenFo
     EXPECT_FALSE(achieved("tr_bronze_coin"));
 }
 
+// A trophy won in a level waits for the level: it is announced after the window the level queues
+// next (its finish window), or once the level is left.
+TEST_F(GameTrophies, ATrophyWonInALevelIsAnnouncedAfterTheLevelHadItsSay) {
+    addPlayer();
+    game_->checkTrophies(current());
+    startLevel();
+    EXPECT_TRUE(game_->onTrophyAchieved("m_tr_time"));
+    frames(3);
+    EXPECT_FALSE(visible(gcWindow_TrophyGet::kName));
+    auto* finish = add("GP_Finish", 50);
+    windows().enqueue("GP_Finish");
+    game_->releaseAnnouncements();
+    frames(3);
+    EXPECT_TRUE(visible("GP_Finish"));
+    EXPECT_FALSE(visible(gcWindow_TrophyGet::kName));
+    ASSERT_EQ(windows().queue.size(), 2u);
+    EXPECT_EQ(windows().queue.back()->name, gcWindow_TrophyGet::kName);
+    finish->hide(true);
+    settle();
+    EXPECT_EQ(announced(), std::vector<std::string>{"m_tr_time"});
+
+    // Won in a level that is then left: announced in the menus.
+    announcement_->hide(true);
+    settle();
+    EXPECT_TRUE(game_->onTrophyAchieved("tr_gold_coin"));
+    game_->gameplay().closeLevel();
+    frames(3);
+    EXPECT_EQ(announced(), std::vector<std::string>{"tr_gold_coin"});
+}
+
 TEST_F(GameTrophies, AnAchievedTrophyWithoutAProfileIsAnnouncedButPaysNobody) {
     ASSERT_EQ(hub().players.current(), nullptr);
     EXPECT_TRUE(game_->onTrophyAchieved("m_tr_time"));
