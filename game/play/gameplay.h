@@ -102,7 +102,8 @@ public:
     // Ends the level once, as a win or a loss.
     void endLevel(bool win);
     void grantSecondChance();
-    // The shop sells the hint refill only with no hint left and a profile that starts with some.
+    // The shop sells the hint refill only with no hint left, a profile that starts with some and a
+    // hint count the store does not freeze (a refill would add nothing there).
     bool canRefillHints() const;
     // Offers a second chance after a lost level; false when there is no offer window.
     bool offerSecondChance();

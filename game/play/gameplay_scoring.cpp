@@ -127,7 +127,8 @@ void gcGameplay::grantSecondChance() {
 
 bool gcGameplay::canRefillHints() const {
     const gcGameplayPlayer* current = player();
-    return current != nullptr && result_.hints == 0 && current->item("hint_start") > 0;
+    // Where the store freezes the hint count a refill would add nothing: it is not for sale there.
+    return current != nullptr && !result_.inapp && result_.hints == 0 && current->item("hint_start") > 0;
 }
 
 

@@ -565,6 +565,17 @@ TEST_F(Scoring, RefillHintsOnlyWithNoneLeft) {
     EXPECT_TRUE(gameplay->canRefillHints());
     player.items["hint_start"] = 0;
     EXPECT_FALSE(gameplay->canRefillHints());
+
+    // Where the store freezes the hint count, a refill bought with money would add no hint.
+    TearDown();
+    SetUp();
+    edition.setString("inapp", "store.xml");
+    buildScoring();
+    EXPECT_FALSE(gameplay->canRefillHints());
+    ASSERT_TRUE(loadPicture({"#"}));
+    gameplay->runCommand("buy::refill_hint");
+    EXPECT_EQ(gameplay->result().hints, 0);
+    EXPECT_FALSE(gameplay->canRefillHints());
 }
 
 }  // namespace
