@@ -248,10 +248,7 @@ std::vector<Step> sunLesson() {
 
 using TutorialRun = test::GameRunTest;
 
-// Disabled while the last lesson's end holds the player: the sun is solved and the level ends as
-// won, but its finish window never comes and the last note stays up (the run stops on waiting for
-// "Tutorial_Finish" after the third lesson). Enable once that is mended.
-TEST_F(TutorialRun, DISABLED_ANewcomerPlaysEveryLessonToTheEndOfThePack) {
+TEST_F(TutorialRun, ANewcomerPlaysEveryLessonToTheEndOfThePack) {
     test::GamePlayer player;
     // Three lessons with their finishes take longer than one screen's visit.
     player.setPassLimit(60 * 600);
@@ -296,12 +293,10 @@ TEST_F(TutorialRun, DISABLED_ANewcomerPlaysEveryLessonToTheEndOfThePack) {
         player.waitShown("Tutorial_Finish");
         player.waitFrames(30);
         album.snap();
-        if (lesson + 1 < pack.size()) {
-            click(player, widget("Tutorial_Finish", 1));
-        }
+        click(player, widget("Tutorial_Finish", 1));
     }
 
-    // The pack is done: the trophy is announced.
+    // The pack is done: the trophy it won is announced once its finish window has gone.
     player.waitFor([&] {
         trophyAnnounced = trophyAnnounced || test::isVisible("Trophy_Get");
         return test::fullyShown("Trophy_Get");
