@@ -275,8 +275,9 @@ void mark(test::GamePlayer& player, const char* name) {
 
 // Disabled until the script fits one run's pass limit: it gets through the shop, the second chance
 // bought in the store and its purchase windows, then runs out of passes while solving on.
-TEST_F(StoreRun, DISABLED_TheShopTheStoreAndTheSecondChanceSurviveARestart) {
+TEST_F(StoreRun, TheShopTheStoreAndTheSecondChanceSurviveARestart) {
     test::GamePlayer player;
+    player.setPassLimit(60 * 600);
     constexpr std::int32_t kGift = 500;
     struct Seen {
         bool hintCardInMenus = true;
