@@ -156,7 +156,7 @@ std::int32_t GamePlayer::run() {
             if (stuck_) {
                 return;
             }
-            if (pass >= kPassLimit) {
+            if (pass >= passLimit_) {
                 stuck_ = true;
                 ADD_FAILURE() << "the run was ended as stuck with " << steps_.size() << " steps to go";
                 pushQuit();

@@ -55,6 +55,8 @@ public:
 
     // The longest a run may take before it is ended as stuck: about three minutes of passes.
     static constexpr std::int32_t kPassLimit = 60 * 180;
+    // A longer (or shorter) limit for this player's runs: a long road of many steps.
+    void setPassLimit(std::int32_t passes) { passLimit_ = passes; }
 
     GamePlayer();
 
@@ -111,6 +113,7 @@ private:
     std::vector<std::string> written_;
     std::filesystem::path screens_;
     bool stuck_ = false;
+    std::int32_t passLimit_ = kPassLimit;
 };
 
 // A whole run's surroundings: a save folder of the test's own (kept across the runs of one test, so
