@@ -55,7 +55,7 @@ public:
 
     // The longest a run may take before it is ended as stuck: about three minutes of passes.
     static constexpr std::int32_t kPassLimit = 60 * 180;
-    // A longer script (a whole pack of lessons) may allow itself more passes.
+    // A longer limit for a long script (a whole pack of lessons, the main road).
     void setPassLimit(std::int32_t passes) { passLimit_ = passes; }
 
     GamePlayer();
