@@ -223,7 +223,9 @@ Progress readProgress() {
     return progress;
 }
 
-// Disabled until the finish window is reached on the road (the run stalls after the last cell).
+// Disabled for now: under the sanitizers the whole road takes more than eight minutes on this
+// machine; run by hand it passes the first level (two stars), the next level, the leave with its
+// life and the second chance refused, the restart check not yet seen through.
 TEST_F(MainRoad, DISABLED_FromTheTitleThroughTwoLevelsAndARestart) {
     test::GamePlayer player;
     // A long road: two profiles, three levels and a restart.
