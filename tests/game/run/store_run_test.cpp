@@ -273,8 +273,9 @@ void mark(test::GamePlayer& player, const char* name) {
     player.act([name] { stage = name; });
 }
 
-// Disabled for now: the script does not fit one run under the sanitizers; it gets through the shop, the second chance
-// bought in the store and its purchase windows, then runs out of passes while solving on.
+// Disabled for now: the script does not fit one run under the sanitizers; it gets through the
+// shop, the second chance bought in the store and its purchase windows, then runs out of passes
+// while solving on.
 TEST_F(StoreRun, DISABLED_TheShopTheStoreAndTheSecondChanceSurviveARestart) {
     test::GamePlayer player;
     player.setPassLimit(60 * 600);
