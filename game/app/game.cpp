@@ -57,11 +57,16 @@ gcGameDisplay& systemDisplay() {
 }
 
 // The context makes the game object as the last step of its start-up and has it release its
-// resources and save at shut-down.
+// resources and save at shut-down. The game objects live until the process ends (one a run of the
+// context), kept here once their context has let them go.
 const bool gameHooksInstalled = [] {
     gcAppContext::GameHooks& hooks = gcAppContext::gameHooks();
     hooks.create = [](gcAppContext& context) -> gcGame* { return new gcGame(context); };
-    hooks.release = [](gcGame* game) { game->releaseResources(); };
+    hooks.release = [](gcGame* game) {
+        game->releaseResources();
+        static auto* released = new std::vector<gcGame*>;
+        released->push_back(game);
+    };
     return true;
 }();
 

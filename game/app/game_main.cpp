@@ -302,9 +302,6 @@ std::int32_t onAppExit(std::intptr_t) {
     const std::string urlFile = editionText("url_file");
     const std::string exeFile = editionText("exe_file");
 
-    // The game objects live until the process ends (one a run); the hub that knows them does not.
-    static auto* runGames = new std::vector<gcGame*>;
-    runGames->push_back(game());
     gcAppContext::instance()->shutdown();
     appRun().shutDown = true;
 

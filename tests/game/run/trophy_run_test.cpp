@@ -1,8 +1,8 @@
 // A trophy won by play and kept over a restart: from the title a new profile is typed, the first
 // level of the first pack is solved fast (whole runs of a row dragged at once), "Swift Brush" is
-// announced once when the level ends, the trophy list shows its card achieved, and after the game
-// is started again on the same saves the card is still achieved (derived again from the saved
-// statistics). Pictures of the screens passed go to <build>/screens/trophyrun_*.png, and the menu
+// announced once after the level's finish window, the trophy list shows its card achieved, and
+// after the game is started again on the same saves the card is still achieved (derived again
+// from the saved statistics). Pictures of the screens passed go to <build>/screens/trophyrun_*.png, and the menu
 // screens with their bars to bars_*.png.
 
 #include "engine/ui/pages.h"
@@ -232,17 +232,18 @@ TEST_F(TrophyRun, SwiftBrushIsWonByPlayAnnouncedOnceAndKeptOverARestart) {
     player.act([&] { levelTime = test::runningGame()->gameplay().result().levelTime; });
     player.capture("trophyrun_solved");
 
-    // The level's end: the trophy is announced, and the finish window comes once it is closed.
-    player.waitShown("Trophy_Get");
-    player.waitFrames(10);
-    player.capture("trophyrun_trophy_get");
-    player.clickWidget("Trophy_Get", gcWindow_TrophyGet::kClose);
-    player.waitGone("Trophy_Get");
+    // The level's end: its finish window first; the trophy it won is announced once the finish
+    // window has gone.
     player.waitShown("GP_Finish");
     player.waitFrames(30);
     player.capture("trophyrun_finish");
     player.act([&] { moneyAfter = currentMoney(); });
     player.clickWidget("GP_Finish", 3);
+    player.waitShown("Trophy_Get");
+    player.waitFrames(10);
+    player.capture("trophyrun_trophy_get");
+    player.clickWidget("Trophy_Get", gcWindow_TrophyGet::kClose);
+    player.waitGone("Trophy_Get");
     player.waitFor([] { return test::fullyShown("Levels") && !test::isVisible("Fade_Transition"); });
     player.waitFrames(30);
 
@@ -262,7 +263,7 @@ TEST_F(TrophyRun, SwiftBrushIsWonByPlayAnnouncedOnceAndKeptOverARestart) {
     EXPECT_EQ(std::count(openings.begin(), openings.end(), "Trophy_Get"), 1) << "announced once";
     const auto announced = std::find(openings.begin(), openings.end(), "Trophy_Get");
     const auto finished = std::find(openings.begin(), openings.end(), "GP_Finish");
-    EXPECT_LT(announced, finished) << "the announcement comes when the level ends, the finish window after it";
+    EXPECT_LT(finished, announced) << "the finish window comes when the level ends, the announcement after it";
     EXPECT_GT(bonus, 0);
     EXPECT_GE(moneyAfter - moneyBefore, bonus) << "the trophy's bonus is paid";
 
