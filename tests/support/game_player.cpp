@@ -12,6 +12,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <utility>
 #include <sstream>
@@ -64,7 +66,11 @@ bool widgetPoint(const std::string& window, std::int32_t id, int& x, int& y) {
 
 // ------------------------------------------------------------------------------------- player
 
-GamePlayer::GamePlayer() : screens_(buildFolder() / "screens") { fs::create_directories(screens_); }
+// QUELMAR_PLAYER_TRACE=1 prints every finished step with its pass and frame (to find where a long
+// script waits).
+GamePlayer::GamePlayer() : trace_(std::getenv("QUELMAR_PLAYER_TRACE") != nullptr), screens_(buildFolder() / "screens") {
+    fs::create_directories(screens_);
+}
 
 void GamePlayer::then(Step step) { steps_.push_back(std::move(step)); }
 
@@ -158,12 +164,17 @@ std::int32_t GamePlayer::run() {
             }
             if (pass >= passLimit_) {
                 stuck_ = true;
-                ADD_FAILURE() << "the run was ended as stuck with " << steps_.size() << " steps to go";
+                ADD_FAILURE() << "the run was ended as stuck at step " << finished_ << " (counted from 0) with "
+                              << steps_.size() << " steps to go";
                 pushQuit();
                 return;
             }
             while (!steps_.empty() && steps_.front()()) {
                 steps_.pop_front();
+                if (trace_) {
+                    std::fprintf(stderr, "[player] step %d done at pass %d, frame %d\n", finished_, pass, frames_);
+                }
+                ++finished_;
             }
         },
         [this] {

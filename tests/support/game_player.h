@@ -108,6 +108,8 @@ public:
 
 private:
     std::deque<Step> steps_;
+    std::int32_t finished_ = 0;  // steps done over every run, for the stuck report and the trace
+    bool trace_ = false;
     std::int32_t frames_ = 0;
     std::string capture_;
     std::vector<std::string> written_;

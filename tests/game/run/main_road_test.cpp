@@ -1,10 +1,11 @@
 // The main road of the game played in this process through SDL's event queue, as a player would:
 // a first profile typed at the title, a second one added and chosen in the profile list, the pack
-// list, the level list, the level start, a hint and the pause menu; then the first level solved cell
+// list, the level list, the level start, the store bag and the pause menu; then the first level solved cell
 // by cell with one wrong fill (two stars), the next level opened, left through the pause menu (a
 // life spent) and lost by errors (no second chance). The game is ended and started again on the
 // same save folder, and the progress it shows then is the progress it had. Every screen passed is
 // written as a picture road_<screen>.png into <build>/screens/.
+#include "engine/ui/dialogs.h"
 #include "engine/ui/listbox.h"
 #include "engine/ui/widget.h"
 #include "engine/ui/window_manager.h"
@@ -223,10 +224,7 @@ Progress readProgress() {
     return progress;
 }
 
-// Disabled for now: under the sanitizers the whole road takes more than eight minutes on this
-// machine; run by hand it passes the first level (two stars), the next level, the leave with its
-// life and the second chance refused, the restart check not yet seen through.
-TEST_F(MainRoad, DISABLED_FromTheTitleThroughTwoLevelsAndARestart) {
+TEST_F(MainRoad, FromTheTitleThroughTwoLevelsAndARestart) {
     test::GamePlayer player;
     // A long road: two profiles, three levels and a restart.
     player.setPassLimit(60 * 900);
@@ -371,7 +369,8 @@ TEST_F(MainRoad, DISABLED_FromTheTitleThroughTwoLevelsAndARestart) {
     fillCells(player, GEElement::EMPTY, -1);
     player.waitShown("Confirm_SecondChance");
     player.capture("road_confirm_secondchance");
-    player.clickWidget("Confirm_SecondChance", 4);
+    // Its close button refuses both the retry and the second chance: back to the level list.
+    player.clickWidget("Confirm_SecondChance", JCWindow_Confirm::kCancelId);
     player.waitShown("Levels");
     waitQuiet(player);
     player.act([&] {
