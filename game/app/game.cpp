@@ -308,6 +308,9 @@ bool gcGame::loadPurchaseAnimation() {
 void gcGame::update() {
     // What the loader thread handed over runs first.
     mainThread_.drain();
+    if (windowsRefreshPending_.exchange(false, std::memory_order_acq_rel)) {
+        refreshWindows();
+    }
     QEL::JC_IGP_MANAGER& store = QEL::JC_IGP_MANAGER::instance();
     if (hub_->players.current() != nullptr && store.wrapper() != nullptr) {
         store.wrapper()->update();
@@ -671,11 +674,16 @@ void gcGame::applyPlayerSettings(const JCPlayer* player, bool videoMode) {
 }
 
 void gcGame::refreshWindows() {
-    mainThread_.run([this]() {
-        for (JCWindow* window : hub_->windows.loaded) {
-            window->onRefresh();
-        }
-    });
+    if (!mainThread_.onMainThread()) {
+        // The loader thread is still loading the window list, which the main thread must not walk
+        // meanwhile: the windows are refreshed at the first update after the set-up (none is up
+        // before it).
+        windowsRefreshPending_.store(true, std::memory_order_release);
+        return;
+    }
+    for (JCWindow* window : hub_->windows.loaded) {
+        window->onRefresh();
+    }
 }
 
 void gcGame::onCurrentPlayerLeaving(JCPlayerManager*, JCPlayer* outgoing) {

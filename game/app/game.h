@@ -25,6 +25,7 @@
 #include "game/app/purchases.h"
 #include "game/play/gameplay.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -302,6 +303,8 @@ private:
     // The profile's (or, without one, the template's) cursor, window mode and volumes, on the main
     // thread.
     void applyPlayerSettings(const JCPlayer* player, bool videoMode);
+    // Every loaded window's onRefresh, on the main thread; asked on the loader thread, at the next
+    // update.
     void refreshWindows();
     // Queues "GP_Start" (shown at once when the queue is empty) and plays "levelshow".
     void showLevelStart();
@@ -322,6 +325,7 @@ private:
     JCFontLibrary* fonts_;   // the hub's
     JCStringTable* strings_; // the hub's
     gcMainThreadQueue mainThread_;
+    std::atomic<bool> windowsRefreshPending_{false};
     gcGameDisplay* display_;
     gcTutorials* tutorials_ = nullptr;
     gcPackListProgress progress_;

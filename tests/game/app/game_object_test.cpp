@@ -160,8 +160,8 @@ TEST_F(GameObject, LivesComeBackThroughTheFrameCountdown) {
 }
 
 // A profile chosen on the loader thread (the saved profiles are read there): the pack progress and
-// the statistic hook are set at once, the cursor, the window mode and the windows' refresh wait
-// for the main thread.
+// the statistic hook are set at once, the cursor and the window mode wait for the main thread, the
+// windows' refresh for its first update after the set-up.
 TEST_F(GameObject, TheLoaderThreadHandsDisplayWorkToTheMainThread) {
     StubWindow* options = add("Options");
     auto owned = std::make_unique<gcPlayer>();
@@ -176,6 +176,11 @@ TEST_F(GameObject, TheLoaderThreadHandsDisplayWorkToTheMainThread) {
     EXPECT_TRUE(options->refreshThreads.empty());
     EXPECT_EQ(player->statistic().listener() != nullptr, true);
     EXPECT_GT(game_->mainThread().size(), 0u);
+
+    // The loading frame runs the handed-over work while the loader may still be loading windows:
+    // the window list is not walked then.
+    game_->runMainThreadTasks();
+    EXPECT_TRUE(options->refreshThreads.empty());
 
     game_->update();
     const std::thread::id main = std::this_thread::get_id();
