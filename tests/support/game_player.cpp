@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -66,10 +67,29 @@ bool widgetPoint(const std::string& window, std::int32_t id, int& x, int& y) {
 
 // ------------------------------------------------------------------------------------- player
 
-// QUELMAR_PLAYER_TRACE=1 prints every finished step with its pass and frame (to find where a long
-// script waits).
-GamePlayer::GamePlayer() : trace_(std::getenv("QUELMAR_PLAYER_TRACE") != nullptr), screens_(buildFolder() / "screens") {
+namespace {
+
+// The windows in the visible stack, top first, with their state.
+void traceWindows(std::int32_t pass) {
+    std::fprintf(stderr, "[player] pass %d, windows:", pass);
+    if (JCWindowManager* windows = runningWindows()) {
+        for (const JCWindow* window : windows->visible) {
+            std::fprintf(stderr, " %s%s", window->name.c_str(),
+                         !window->shown ? "(closing)" : window->inTransition ? "(opening)" : "");
+        }
+    }
+    std::fprintf(stderr, "\n");
+}
+
+}  // namespace
+
+// QUELMAR_PLAYER_TRACE=N prints every finished step with its pass and frame, and the windows up
+// every N passes (to find where a long script waits).
+GamePlayer::GamePlayer() : screens_(buildFolder() / "screens") {
     fs::create_directories(screens_);
+    if (const char* trace = std::getenv("QUELMAR_PLAYER_TRACE")) {
+        traceEvery_ = std::max(1, std::atoi(trace));
+    }
 }
 
 void GamePlayer::then(Step step) { steps_.push_back(std::move(step)); }
@@ -169,9 +189,12 @@ std::int32_t GamePlayer::run() {
                 pushQuit();
                 return;
             }
+            if (traceEvery_ > 0 && pass % traceEvery_ == 0) {
+                traceWindows(pass);
+            }
             while (!steps_.empty() && steps_.front()()) {
                 steps_.pop_front();
-                if (trace_) {
+                if (traceEvery_ > 0) {
                     std::fprintf(stderr, "[player] step %d done at pass %d, frame %d\n", finished_, pass, frames_);
                 }
                 ++finished_;
@@ -211,6 +234,27 @@ void GameRunTest::TearDown() {
     env_.reset();
     std::error_code ignored;
     fs::remove_all(dataHome_, ignored);
+}
+
+void GameRunTest::useEdition(const std::string& edition) {
+    const fs::path start = dataHome_ / "edition";
+    const fs::path resources = start / "Resources";
+    fs::create_directories(resources);
+    for (const fs::directory_entry& entry : fs::directory_iterator(built_.folder() / "Resources")) {
+        // Pictures written by hand-started runs are no content.
+        if (entry.path().filename() != "screens") {
+            fs::copy(entry.path(), resources / entry.path().filename(), fs::copy_options::recursive);
+        }
+    }
+    const fs::path config = resources / "game.xml";
+    std::string text = readFile(config);
+    const std::string key = "key=\"edition\" value=\"";
+    const std::size_t at = text.find(key);
+    ASSERT_NE(at, std::string::npos) << "game.xml names no edition";
+    const std::size_t from = at + key.size();
+    text.replace(from, text.find('"', from) - from, edition);
+    std::ofstream(config, std::ios::trunc) << text;
+    usePathsOf(start);
 }
 
 fs::path GameRunTest::saveFolder() const { return fs::path(gcAppContext::instance()->savePath()); }

@@ -109,7 +109,7 @@ public:
 private:
     std::deque<Step> steps_;
     std::int32_t finished_ = 0;  // steps done over every run, for the stuck report and the trace
-    bool trace_ = false;
+    std::int32_t traceEvery_ = 0;  // passes between two window traces; 0: no trace
     std::int32_t frames_ = 0;
     std::string capture_;
     std::vector<std::string> written_;
@@ -128,6 +128,10 @@ protected:
 
     // The save folder the game writes (valid once a run has started).
     std::filesystem::path saveFolder() const;
+    // Runs the game in another of its shipped editions (editions.xml): a copy of the built Resources
+    // whose game.xml names that edition becomes the game's folder, as a player who edits game.xml
+    // has it. Call before the first run.
+    void useEdition(const std::string& edition);
     static std::string readFile(const std::filesystem::path& path);
 
     std::filesystem::path dataHome_;

@@ -2,7 +2,9 @@
 // profile is named from the title, the options are opened from the title, the volume sliders are
 // dragged (the sound groups follow at once), full screen and the game cursor are switched, cancel
 // puts everything back and applies it, a second change is kept with OK and saved; then every page
-// of every help window is turned through its page and topic buttons and the credits open and close.
+// of every help window is turned through its page and topic buttons and the credits open and close;
+// the tutorial pack list is opened from the side bar, and the options once more from the pause menu
+// of a level.
 // Pictures of every screen passed go to <build>/screens/optrun_*.png.
 #include "engine/core/property_map.h"
 #include "engine/platform/sound_groups.h"
@@ -21,6 +23,7 @@
 #include "game/screens/help.h"
 #include "game/screens/level_window.h"
 #include "game/screens/options.h"
+#include "game/screens/pack_tutorial.h"
 #include "game/screens/pack_window.h"
 #include "support/game_player.h"
 #include "support/sdl_events.h"
@@ -368,6 +371,79 @@ TEST_F(OptionsRun, VolumesFullScreenCancelOkEveryHelpPageAndTheCredits) {
     clickAt(player, "point 512 622", at(512, 622));
     player.waitGone("Credits");
     player.act([] { EXPECT_TRUE(test::fullyShown("Options")) << "the options stay under the credits"; });
+    clickAt(player, "options OK", at(392, 622));
+    player.waitGone("Options");
+
+    // The tutorial pack list from the side bar of the packs, and back.
+    clickAt(player, "play", at(512, 480));
+    player.waitShown("Packs");
+    player.waitShown("Sidebar");
+    player.waitFrames(30);
+    clickAt(player, "side bar tutorials", widget("Sidebar", 8));
+    player.waitShown("Tutorial");
+    player.waitShown("Tutorial_Title");
+    player.act([] {
+        auto* list = dynamic_cast<gcWindow_PackTutorial*>(test::loadedWindow("Tutorial"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_FALSE(list->grid.items.empty()) << "the tutorial packs are listed";
+        EXPECT_FALSE(test::isVisible("Packs"));
+    });
+    player.waitFrames(10);
+    player.capture("optrun_tutorial_list");
+    clickAt(player, "side bar packs", widget("Sidebar", 2));
+    player.waitShown("Packs");
+    player.waitGone("Tutorial");
+
+    // Options from the pause menu of a level: a change kept with OK, back to the menu, resumed.
+    player.waitFrames(30);
+    clickAt(player, "the first pack", [](Point& point) {
+        auto* packs = dynamic_cast<gcWindow_Pack*>(test::loadedWindow("Packs"));
+        if (packs == nullptr || packs->pages.items.empty()) {
+            return false;
+        }
+        point = worldPoint(*packs->pages.items.front()->gui->rootWidget->transform);
+        return true;
+    });
+    player.waitShown("Levels");
+    player.waitFrames(30);
+    clickAt(player, "the first level", [](Point& point) {
+        auto* levels = dynamic_cast<gcWindow_Level*>(test::loadedWindow("Levels"));
+        if (levels == nullptr || levels->levelGrid == nullptr || levels->levelGrid->items.empty()) {
+            return false;
+        }
+        point = worldPoint(*levels->levelGrid->items.front()->gui->rootWidget->transform);
+        return true;
+    });
+    player.waitShown("GP_Tutorial_Question");
+    clickAt(player, "no tutorial", widget("GP_Tutorial_Question", 4));
+    player.waitShown("GP_Start");
+    clickAt(player, "start", widget("GP_Start", 1));
+    player.waitFor([] {
+        gcGameplay& play = test::runningGame()->gameplay();
+        return !test::isVisible("GP_Start") && play.isActive() && !play.isPaused();
+    });
+    clickAt(player, "pause", at(932, 96));
+    player.waitShown("GP_Menu");
+    clickAt(player, "options", widget("GP_Menu", 4));
+    player.waitShown("Options");
+    player.act([] {
+        EXPECT_TRUE(test::runningGame()->gameplay().isPaused()) << "the level stays paused under the options";
+    });
+    player.capture("optrun_options_in_level");
+    dragSlider(player, gcWindow_Options::kSoundId, 0.5f);
+    clickAt(player, "options OK", at(392, 622));
+    player.waitGone("Options");
+    player.waitShown("GP_Menu");
+    player.act([] {
+        const Applied now = applied();
+        EXPECT_NEAR(now.soundVolume, 0.5f, 0.02f);
+        EXPECT_FLOAT_EQ(now.soundsGroup, now.soundVolume);
+        EXPECT_TRUE(test::runningGame()->gameplay().isPaused()) << "back in the pause menu";
+    });
+    player.capture("optrun_pause_menu_after_options");
+    clickAt(player, "resume", widget("GP_Menu", 1));
+    player.waitGone("GP_Menu");
+    player.waitFor([] { return !test::runningGame()->gameplay().isPaused(); });
 
     player.quit();
 

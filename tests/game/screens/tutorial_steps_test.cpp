@@ -42,7 +42,7 @@ struct StepXml {
     std::string name;
     std::string finish;
     std::string settings = R"(<param key="button_next" value="3"/>)";
-    std::string later;  // a start message sent 0.5 s after the show
+    std::string later{};  // a start message sent 0.5 s after the show
 };
 
 // The tree of the first lesson: rows of five, three, one.

@@ -1,0 +1,308 @@
+#include "run_steps.h"
+
+#include "engine/ui/button.h"
+#include "engine/ui/pages.h"
+#include "engine/ui/widget.h"
+#include "engine/ui/window_manager.h"
+#include "game/app/app_context.h"
+#include "game/app/game.h"
+#include "game/app/game_profile.h"
+#include "game/play/element.h"
+#include "game/play/hud_buttons.h"
+#include "game/play/hud_controls.h"
+#include "game/play/process.h"
+#include "game/screens/level_window.h"
+#include "game/screens/shop.h"
+#include "support/sdl_events.h"
+
+#include <cmath>
+#include <memory>
+#include <utility>
+
+namespace run {
+
+namespace {
+
+gcControlSet* controls() { return dynamic_cast<gcControlSet*>(gameplay().controls()); }
+
+template <typename Control>
+Control* control() {
+    gcControlSet* set = controls();
+    return set != nullptr ? dynamic_cast<Control*>(set->control(Control::kId)) : nullptr;
+}
+
+bool at(const QEL::JS_VECTOR3& position, const QEL::JS_VECTOR2& place) {
+    return std::abs(position.x - place.x) < 0.5f && std::abs(position.y - place.y) < 0.5f;
+}
+
+bool worldPoint(const QEL::JS_TRANSFORM& transform, int& x, int& y) {
+    const QEL::JS_TRANSFORM world = transform.world();
+    x = static_cast<int>(world.position.x + 0.5f);
+    y = static_cast<int>(world.position.y + 0.5f);
+    return true;
+}
+
+// The first closed cell of the picture (a filled cell of the solution not opened yet).
+gcElement* closedPictureCell() {
+    for (gcElement* cell : gameplay().board().cells(gcProcess::SOLUTION)) {
+        if (!cell->opened && !cell->isOpening()) {
+            return cell;
+        }
+    }
+    return nullptr;
+}
+
+bool cellPoint(const gcElement* cell, int& x, int& y) {
+    if (cell == nullptr) {
+        return false;
+    }
+    const QEL::JS_VECTOR2 centre = gameplay().settings().cellCentre(cell->column, cell->row);
+    x = static_cast<int>(centre.x + 0.5f);
+    y = static_cast<int>(centre.y + 0.5f);
+    return true;
+}
+
+}  // namespace
+
+gcPlayer* profile() {
+    gcAppServices* hub = test::runningServices();
+    return hub != nullptr ? dynamic_cast<gcPlayer*>(hub->players.current()) : nullptr;
+}
+
+std::int32_t money() {
+    gcPlayer* player = profile();
+    const JCProperty* cash = player != nullptr ? player->statistic().find("money") : nullptr;
+    return cash != nullptr ? cash->intValue() : -1;
+}
+
+std::int32_t lives() {
+    gcPlayer* player = profile();
+    return player != nullptr ? player->health().lives() : -1;
+}
+
+gcGameplay& gameplay() { return test::runningGame()->gameplay(); }
+
+bool cardPoint(JCPagesItem* card, std::int32_t widget, int& x, int& y) {
+    if (card == nullptr || card->gui == nullptr) {
+        return false;
+    }
+    QEL::JC_GUI_OBJECT* target = widget == 0 ? card->gui->rootWidget : card->gui->rootWidget->findById(widget);
+    return target != nullptr && worldPoint(*target->transform, x, y);
+}
+
+gcPagesItem_Shop* shopCard(const std::string& type) {
+    auto* shop = dynamic_cast<gcWindow_Shop*>(test::loadedWindow("Shop"));
+    if (shop == nullptr || shop->pages() == nullptr) {
+        return nullptr;
+    }
+    for (JCPagesItem* item : shop->pages()->items) {
+        if (auto* card = dynamic_cast<gcPagesItem_Shop*>(item); card != nullptr && card->type == type) {
+            return card;
+        }
+    }
+    return nullptr;
+}
+
+bool buyEnabled(const std::string& type) {
+    gcPagesItem_Shop* card = shopCard(type);
+    QEL::JC_GUI_OBJECT* button =
+        card != nullptr && card->gui != nullptr ? card->gui->rootWidget->findById(gcPagesItem_Shop::kBuy) : nullptr;
+    return button != nullptr && button->enabled;
+}
+
+bool hintPoint(int& x, int& y) {
+    gcControl_ButtonHint* hint = control<gcControl_ButtonHint>();
+    return hint != nullptr && hint->count > 0 && !hint->blocked && hint->digit.transform != nullptr &&
+           at(hint->digit.transform->position, hint->shown) && worldPoint(*hint->digit.transform, x, y);
+}
+
+bool storeButtonPoint(int& x, int& y) {
+    gcControl_ButtonStore* store = control<gcControl_ButtonStore>();
+    return store != nullptr && store->button != nullptr && at(store->button->transform->position, store->shown) &&
+           worldPoint(*store->button->transform, x, y);
+}
+
+std::int32_t hintCount() {
+    gcControl_ButtonHint* hint = control<gcControl_ButtonHint>();
+    return hint != nullptr ? hint->count : -1;
+}
+
+bool boardSettled() {
+    if (gameplay().isInputBlocked()) {
+        return false;
+    }
+    for (const gcElement* cell : gameplay().board().cells(gcProcess::ALL)) {
+        if (cell->isOpening()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// ------------------------------------------------------------------------------------- clicker
+
+Clicker::Clicker(test::GamePlayer& player, std::uint8_t button, Next next, std::function<bool()> settled,
+                 std::int32_t patience)
+    : player_(player), button_(button), next_(std::move(next)), settled_(std::move(settled)), patience_(patience) {}
+
+bool Clicker::operator()() {
+    const std::int32_t now = player_.frames();
+    switch (phase_) {
+        case 0:
+            if (!next_(x_, y_)) {
+                return true;
+            }
+            test::pushMouseMove(test::GamePlayer::native(), x_, y_);
+            at_ = now;
+            phase_ = 1;
+            return false;
+        case 1:
+            // The pointer rests first: a button that has just come in notices it at its next hover
+            // check.
+            if (now - at_ >= 8) {
+                test::pushButton(test::GamePlayer::native(), true, button_, x_, y_);
+                at_ = now;
+                phase_ = 2;
+            }
+            return false;
+        case 2:
+            if (now - at_ >= 2) {
+                test::pushButton(test::GamePlayer::native(), false, button_, x_, y_);
+                at_ = now;
+                phase_ = 3;
+            }
+            return false;
+        default:
+            if (settled_() || now - at_ >= patience_) {
+                phase_ = 0;
+            }
+            return false;
+    }
+}
+
+// ------------------------------------------------------------------------------------- moves
+
+void loseByErrors(test::GamePlayer& player) {
+    auto errors = std::make_shared<std::int32_t>(0);
+    auto clicker = std::make_shared<Clicker>(
+        player, SDL_BUTTON_RIGHT,
+        [errors](int& x, int& y) {
+            *errors = gameplay().result().errors;
+            return !gameplay().isEnded() && cellPoint(closedPictureCell(), x, y);
+        },
+        [errors] { return gameplay().isEnded() || gameplay().result().errors > *errors; });
+    player.then([clicker] { return (*clicker)(); });
+}
+
+void solve(test::GamePlayer& player) {
+    auto target = std::make_shared<gcElement*>(nullptr);
+    auto clicker = std::make_shared<Clicker>(
+        player, SDL_BUTTON_LEFT,
+        [target](int& x, int& y) {
+            *target = gameplay().isEnded() ? nullptr : closedPictureCell();
+            return cellPoint(*target, x, y);
+        },
+        [target] { return (*target)->opened || gameplay().isEnded(); });
+    player.then([clicker] { return (*clicker)(); });
+}
+
+void clickAt(test::GamePlayer& player, std::function<bool(int& x, int& y)> where) {
+    auto done = std::make_shared<bool>(false);
+    auto clicker = std::make_shared<Clicker>(
+        player, SDL_BUTTON_LEFT,
+        [done, where = std::move(where)](int& x, int& y) {
+            if (*done) {
+                return false;
+            }
+            *done = true;
+            if (!where(x, y)) {
+                ADD_FAILURE() << "nothing to click";
+                return false;
+            }
+            return true;
+        },
+        [] { return true; });
+    player.then([clicker] { return (*clicker)(); });
+}
+
+void clickUntilShown(test::GamePlayer& player, Clicker::Next where, const std::string& window) {
+    auto clicker = std::make_shared<Clicker>(
+        player, SDL_BUTTON_LEFT,
+        [where = std::move(where), window](int& x, int& y) { return !test::isVisible(window) && where(x, y); },
+        [window] { return test::isVisible(window); }, 60);
+    // A window that opens on the press is there before the release: the click ends first.
+    player.then([clicker, window] {
+        (*clicker)();
+        return test::isVisible(window) && clicker->released();
+    });
+    player.waitShown(window);
+}
+
+void clickUntilShown(test::GamePlayer& player, int x, int y, const std::string& window) {
+    clickUntilShown(
+        player,
+        [x, y](int& atX, int& atY) {
+            atX = x;
+            atY = y;
+            return true;
+        },
+        window);
+}
+
+void clickShopBuy(test::GamePlayer& player, const std::string& type) {
+    clickAt(player, [type](int& x, int& y) { return cardPoint(shopCard(type), gcPagesItem_Shop::kBuy, x, y); });
+}
+
+void startLevelFromList(test::GamePlayer& player, std::size_t index, bool tutorialQuestion) {
+    player.waitShown("Levels");
+    player.waitFrames(10);
+    clickAt(player, [index](int& x, int& y) {
+        auto* levels = dynamic_cast<gcWindow_Level*>(test::loadedWindow("Levels"));
+        return levels != nullptr && levels->levelGrid != nullptr && index < levels->levelGrid->items.size() &&
+               cardPoint(levels->levelGrid->items[index], 0, x, y);
+    });
+    if (tutorialQuestion) {
+        player.waitShown("GP_Tutorial_Question");
+        player.clickWidget("GP_Tutorial_Question", 4);
+    }
+    player.waitShown("GP_Start");
+    player.clickWidget("GP_Start", 1);
+    player.waitFor([] { return !test::isVisible("GP_Start") && gameplay().isActive() && !gameplay().isPaused(); });
+    player.waitFrames(10);
+}
+
+void waitShownPastTrophies(test::GamePlayer& player, const std::string& window) {
+    auto closer = std::make_shared<Clicker>(
+        player, SDL_BUTTON_LEFT,
+        [](int& x, int& y) { return test::fullyShown("Trophy_Get") && test::widgetPoint("Trophy_Get", 1, x, y); },
+        [] { return !test::isVisible("Trophy_Get"); }, 60);
+    // An announcement comes once the finish window has left the stack: the window counts as shown
+    // when it has stayed so, with no announcement, for a while.
+    auto quietSince = std::make_shared<std::int32_t>(-1);
+    player.then([&player, closer, window, quietSince] {
+        const bool quiet = test::fullyShown(window) && !test::isVisible("Trophy_Get") &&
+                           !test::isVisible("GP_Finish") && closer->idle();
+        if (!quiet) {
+            *quietSince = -1;
+            (*closer)();
+            return false;
+        }
+        if (*quietSince < 0) {
+            *quietSince = player.frames();
+        }
+        return player.frames() - *quietSince >= 30;
+    });
+}
+
+void storePurchase(test::GamePlayer& player, const std::string& picturePrefix, bool& sawFail) {
+    player.waitFor([] { return test::runningGame()->isPurchaseRunning(); });
+    player.waitFrames(20);
+    player.capture(picturePrefix + "_running");
+    player.waitShown("purchase_success");
+    player.act([&sawFail] { sawFail = sawFail || test::isVisible("purchase_fail"); });
+    player.capture(picturePrefix + "_success");
+    player.clickWidget("purchase_success", 3);
+    player.waitGone("purchase_success");
+}
+
+}  // namespace run
