@@ -308,7 +308,7 @@ TEST_F(MainRoad, FromTheTitleThroughTwoLevelsAndARestart) {
     player.waitGone("GP_Start");
     player.waitFor([] { return game().gameplay().isActive() && !game().gameplay().isPaused(); });
     player.capture("road_puzzle");
-    // The shipped edition sells hints in its store, which freezes the hint count at none: the HUD
+    // The shipped edition sells through its store, which freezes the hint count at none: the HUD
     // shows the store's bag where the hint button stands, and a click there opens the shop.
     player.act([&] { hintsUsed = game().gameplay().result().hints; });
     player.click(932, 566);

@@ -5,42 +5,27 @@
 // side bar of the level list; ends through the exit question and starts again on the same saves,
 // where every purchase is still there. Pictures of the shop, the purchase windows and the second
 // chance windows go to <build>/screens/storerun_*.png.
-#include "engine/ui/button.h"
-#include "engine/ui/pages.h"
-#include "engine/ui/widget.h"
-#include "engine/ui/window_manager.h"
 #include "game/app/app_context.h"
 #include "game/app/game.h"
-#include "game/app/game_main.h"
 #include "game/app/game_profile.h"
 #include "game/app/pack_list.h"
-#include "game/play/element.h"
-#include "game/play/hud_buttons.h"
-#include "game/play/hud_controls.h"
-#include "game/screens/level_window.h"
 #include "game/screens/pack_window.h"
 #include "game/screens/shop.h"
 #include "run_steps.h"
 #include "support/game_player.h"
-#include "support/sdl_events.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdio>
-#include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
 using run::buyEnabled;
 using run::cardPoint;
-using run::gameplay;
 using run::clickAt;
 using run::clickShopBuy;
 using run::clickUntilShown;
+using run::gameplay;
 using run::lives;
 using run::loseByErrors;
 using run::money;
