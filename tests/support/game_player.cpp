@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -45,13 +46,41 @@ bool isVisible(const std::string& name) {
     return windows != nullptr && windows->findVisible(name) != nullptr;
 }
 
+namespace {
+
+// Up, its opening over, and standing where it is shown: a move ends a frame after the opening's
+// end, and a point read from a widget before then is off by that frame's step.
+bool atRest(const JCWindow& window) {
+    if (!window.shown || window.inTransition) {
+        return false;
+    }
+    const QEL::JS_VECTOR3& at = window.placement.transform.position;
+    const QEL::JS_VECTOR3& place = window.shownAt.transform.position;
+    return std::abs(at.x - place.x) < 0.5f && std::abs(at.y - place.y) < 0.5f;
+}
+
+}  // namespace
+
 bool fullyShown(const std::string& name) {
     JCWindowManager* windows = runningWindows();
     JCWindow* window = windows != nullptr ? windows->findVisible(name) : nullptr;
-    return window != nullptr && window->shown && !window->inTransition;
+    return window != nullptr && atRest(*window);
 }
 
 bool gameLoaded() { return appRun().state == gcAppState::game && runningGame() != nullptr; }
+
+bool screenStill() {
+    JCWindowManager* windows = runningWindows();
+    if (windows == nullptr) {
+        return false;
+    }
+    for (const JCWindow* window : windows->visible) {
+        if (!atRest(*window)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool widgetPoint(const std::string& window, std::int32_t id, int& x, int& y) {
     JCWindow* loaded = loadedWindow(window);
@@ -119,7 +148,18 @@ void GamePlayer::waitGone(const std::string& name) {
     waitFor([name] { return !isVisible(name); });
 }
 
+void GamePlayer::waitStill() {
+    auto since = std::make_shared<std::int32_t>(-1);
+    then([this, since] {
+        if (*since < 0) {
+            *since = frames_;
+        }
+        return screenStill() || frames_ - *since >= kStillPatience;
+    });
+}
+
 void GamePlayer::moveTo(int x, int y) {
+    waitStill();
     act([x, y] { pushMouseMove(native(), x, y); });
     waitFrames(8);
 }
@@ -133,6 +173,7 @@ void GamePlayer::click(int x, int y, std::uint8_t button) {
 
 void GamePlayer::clickWidget(const std::string& window, std::int32_t id, int dx, int dy) {
     auto point = std::make_shared<std::pair<int, int>>();
+    waitStill();
     act([window, id, dx, dy, point] {
         if (!widgetPoint(window, id, point->first, point->second)) {
             ADD_FAILURE() << "no widget " << id << " in the window " << window;

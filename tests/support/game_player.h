@@ -40,10 +40,13 @@ JCWindowManager* runningWindows();
 JCWindow* loadedWindow(const std::string& name);
 // The window is in the visible stack.
 bool isVisible(const std::string& name);
-// The window is up and its opening has ended.
+// The window is up, its opening has ended and it stands where it is shown.
 bool fullyShown(const std::string& name);
 // The game has finished loading (its first window may still be opening).
 bool gameLoaded();
+// No window of the stack is opening, closing or waiting to leave it (a press that lands while one
+// is takes nothing below it).
+bool screenStill();
 // Where the widget of that id in the loaded window stands on screen, in design pixels: its
 // transform's world position (the centre of a widget placed by its centre). False when the window
 // or the widget is not there.
@@ -67,18 +70,21 @@ public:
     void act(std::function<void()> action);
     // Lets the number of drawn frames pass.
     void waitFrames(std::int32_t count);
-    // Waits until the window is up and its opening has ended.
+    // Waits until the window is up, its opening has ended and it stands where it is shown.
     void waitShown(const std::string& name);
     // Waits until the window has left the stack.
     void waitGone(const std::string& name);
+    // Waits until the screen is still (screenStill), or kStillPatience frames at the most.
+    void waitStill();
+    static constexpr std::int32_t kStillPatience = 120;
 
-    // Points at a design point and rests there while the widgets notice (buttons show their hover
-    // frame first, as under a real pointer).
+    // Once the screen is still, points at a design point and rests there while the widgets notice
+    // (buttons show their hover frame first, as under a real pointer).
     void moveTo(int x, int y);
     // Moves there, presses and releases the button (SDL_BUTTON_LEFT or SDL_BUTTON_RIGHT).
     void click(int x, int y, std::uint8_t button = 1);
-    // Clicks the widget of that id of the window where it stands when the step runs (plus an
-    // offset); a failure when it is not there.
+    // Once the screen is still, clicks the widget of that id of the window where it stands when the
+    // step runs (plus an offset); a failure when it is not there.
     void clickWidget(const std::string& window, std::int32_t id, int dx = 0, int dy = 0);
     // One key pressed and released.
     void key(std::int32_t sdlKey);

@@ -41,11 +41,12 @@ gcGame& game() { return *test::runningGame(); }
 
 gcPlayer* current() { return static_cast<gcPlayer*>(hub().players.current()); }
 
-// Moves to the point the function finds when the step runs, then presses and releases there; a
-// failure when it finds none.
+// Once the screen is still, moves to the point the function finds when the step runs, then presses
+// and releases there; a failure when it finds none.
 void clickWhere(test::GamePlayer& player, std::function<bool(Point&)> where, std::uint8_t button = SDL_BUTTON_LEFT,
                 const std::string& what = "a point") {
     auto point = std::make_shared<Point>();
+    player.waitStill();
     player.act([point, where = std::move(where), what] {
         if (!where(*point)) {
             ADD_FAILURE() << "nowhere to click for " << what;

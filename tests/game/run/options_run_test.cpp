@@ -52,10 +52,11 @@ Point worldPoint(const QEL::JS_TRANSFORM& transform) {
     return {static_cast<int>(std::lround(world.position.x)), static_cast<int>(std::lround(world.position.y))};
 }
 
-// Clicks the point the locator finds when the step runs, as a player would: the pointer rests on
-// it first, then the button goes down and up.
+// Clicks the point the locator finds when the step runs, as a player would once the screen is
+// still: the pointer rests on it first, then the button goes down and up.
 void clickAt(test::GamePlayer& player, const std::string& what, Locate locate) {
     auto point = std::make_shared<Point>();
+    player.waitStill();
     player.act([point, what, locate] {
         if (!locate(*point)) {
             ADD_FAILURE() << "nothing to click: " << what;

@@ -149,6 +149,16 @@ bool Clicker::operator()() {
     const std::int32_t now = player_.frames();
     switch (phase_) {
         case 0:
+            // A press that lands while a window opens or closes is taken by that window.
+            if (!test::screenStill()) {
+                if (stillSince_ < 0) {
+                    stillSince_ = now;
+                }
+                if (now - stillSince_ < test::GamePlayer::kStillPatience) {
+                    return false;
+                }
+            }
+            stillSince_ = -1;
             if (!next_(x_, y_)) {
                 return true;
             }

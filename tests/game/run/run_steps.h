@@ -41,7 +41,8 @@ std::int32_t hintCount();
 bool boardSettled();
 
 // A script step that clicks, one after another, the points `next` names (false: no more), each
-// with the button, and after each waits until `settled` says the click took effect.
+// with the button once the screen is still, and after each waits until `settled` says the click
+// took effect.
 class Clicker {
 public:
     using Next = std::function<bool(int& x, int& y)>;
@@ -64,6 +65,7 @@ private:
     std::int32_t patience_;
     std::int32_t phase_ = 0;
     std::int32_t at_ = 0;
+    std::int32_t stillSince_ = -1;  // the frame it began to wait for a still screen
     int x_ = 0;
     int y_ = 0;
 };

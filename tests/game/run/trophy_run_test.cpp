@@ -52,6 +52,7 @@ Point cardCentre(const JCPagesItem& card) {
 // left button.
 void clickAt(test::GamePlayer& player, std::function<Point()> where) {
     auto point = std::make_shared<Point>();
+    player.waitStill();
     player.act([where = std::move(where), point] {
         *point = where();
         test::pushMouseMove(test::GamePlayer::native(), point->first, point->second);
