@@ -12,7 +12,6 @@
 #include "game/app/pack_list.h"
 #include "game/play/element.h"
 #include "game/play/process.h"
-#include "game/screens/pack_window.h"
 #include "game/screens/shop.h"
 #include "run_steps.h"
 #include "support/game_player.h"
@@ -117,10 +116,7 @@ TEST_F(CoinsRun, HintsAreUsedAndARefillIsBoughtWithMoney) {
     player.waitFor([] { return !test::isVisible(gcGame::kFadeTransition); });
     player.act([] { run::profile()->addStatistic("money", kGift); });
     player.waitFrames(10);
-    run::clickAt(player, [](int& x, int& y) {
-        auto* packs = dynamic_cast<gcWindow_Pack*>(test::loadedWindow("Packs"));
-        return packs != nullptr && !packs->pages.items.empty() && run::cardPoint(packs->pages.items.front(), 0, x, y);
-    });
+    run::clickAt(player, [](int& x, int& y) { return run::packCardPoint(0, x, y); });
     run::startLevelFromList(player, 0, true);
 
     // The hint button shows the profile's hints; one of them opens a cell of the picture.

@@ -1,8 +1,8 @@
 // The main road of the game played in this process through SDL's event queue, as a player would:
 // a first profile typed at the title, a second one added and chosen in the profile list, the pack
-// list, the level list, the level start, the store bag and the pause menu; then the first level solved cell
-// by cell with one wrong fill (two stars), the next level opened, left through the pause menu (a
-// life spent) and lost by errors (no second chance). The game is ended and started again on the
+// list, the level list, the level start, the store bag and the pause menu; then the first level
+// solved cell by cell with one wrong fill (two stars), the next level opened, left through the
+// pause menu (a life spent) and lost by errors (no second chance). The game is ended and started again on the
 // same save folder, and the progress it shows then is the progress it had. Every screen passed is
 // written as a picture road_<screen>.png into <build>/screens/.
 #include "engine/ui/dialogs.h"
@@ -16,16 +16,14 @@
 #include "game/app/pack_list.h"
 #include "game/play/element.h"
 #include "game/play/process.h"
-#include "game/screens/level_window.h"
-#include "game/screens/pack_window.h"
 #include "game/screens/title.h"
+#include "run_steps.h"
 #include "support/game_player.h"
 #include "support/sdl_events.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -41,58 +39,20 @@ gcGame& game() { return *test::runningGame(); }
 
 gcPlayer* current() { return static_cast<gcPlayer*>(hub().players.current()); }
 
-// Once the screen is still, moves to the point the function finds when the step runs, then presses
-// and releases there; a failure when it finds none.
-void clickWhere(test::GamePlayer& player, std::function<bool(Point&)> where, std::uint8_t button = SDL_BUTTON_LEFT,
-                const std::string& what = "a point") {
-    auto point = std::make_shared<Point>();
-    player.waitStill();
-    player.act([point, where = std::move(where), what] {
-        if (!where(*point)) {
-            ADD_FAILURE() << "nowhere to click for " << what;
-        }
-        test::pushMouseMove(test::GamePlayer::native(), point->first, point->second);
-    });
-    player.waitFrames(8);
-    player.act([point, button] { test::pushButton(test::GamePlayer::native(), true, button, point->first, point->second); });
-    player.waitFrames(2);
-    player.act([point, button] { test::pushButton(test::GamePlayer::native(), false, button, point->first, point->second); });
-}
-
-// The centre of a card of a grid, as its click test takes it.
-bool cardCentre(const JCPagesItem* card, Point& point) {
-    if (card == nullptr || card->gui == nullptr) {
-        return false;
-    }
-    const QEL::JS_TRANSFORM world = card->gui->rootWidget->transform->world();
-    point = {static_cast<int>(world.position.x + 0.5f), static_cast<int>(world.position.y + 0.5f)};
-    return true;
-}
-
-bool packCard(std::size_t index, Point& point) {
-    auto* packs = dynamic_cast<gcWindow_Pack*>(test::loadedWindow("Packs"));
-    return packs != nullptr && index < packs->pages.items.size() && cardCentre(packs->pages.items[index], point);
-}
-
-bool levelCard(std::size_t index, Point& point) {
-    auto* levels = dynamic_cast<gcWindow_Level*>(test::loadedWindow("Levels"));
-    return levels != nullptr && levels->levelGrid != nullptr && index < levels->levelGrid->items.size() &&
-           cardCentre(levels->levelGrid->items[index], point);
-}
-
 // The "change player" text under the greeting.
-bool changeText(Point& point) {
+bool changeText(int& x, int& y) {
     auto* top = dynamic_cast<gcWindow_TitleTop*>(test::loadedWindow("Title_Top"));
     if (top == nullptr || top->bigStyle.font == nullptr) {
         return false;
     }
     const QEL::JS_VECTOR2 p = top->textPosition();
-    point = {static_cast<int>(p.x), static_cast<int>(p.y) + static_cast<int>(top->bigStyle.font->lineHeight())};
-    return top->isOverChangeText(point.first, point.second);
+    x = static_cast<int>(p.x);
+    y = static_cast<int>(p.y) + static_cast<int>(top->bigStyle.font->lineHeight());
+    return top->isOverChangeText(x, y);
 }
 
 // The row of the profile list that shows the name.
-bool profileRow(const std::wstring& name, Point& point) {
+bool profileRow(const std::wstring& name, int& x, int& y) {
     JCWindow* players = test::loadedWindow("Players");
     auto* list = players != nullptr ? players->gui->rootWidget->findWidget<QEL::JC_GUI_LISTBOX>(4) : nullptr;
     if (list == nullptr || list->rowHeight <= 0) {
@@ -102,8 +62,8 @@ bool profileRow(const std::wstring& name, Point& point) {
         if (list->rows[row] == name) {
             const QEL::JS_TRANSFORM world = list->transform->world();
             const float top = world.position.y - static_cast<float>(list->rowHeight * list->visibleRows) * 0.5f;
-            point = {static_cast<int>(world.position.x),
-                     static_cast<int>(top + static_cast<float>(list->rowHeight) * (static_cast<float>(row) + 0.5f))};
+            x = static_cast<int>(world.position.x);
+            y = static_cast<int>(top + static_cast<float>(list->rowHeight) * (static_cast<float>(row) + 0.5f));
             return true;
         }
     }
@@ -262,7 +222,7 @@ TEST_F(MainRoad, FromTheTitleThroughTwoLevelsAndARestart) {
     player.waitFor([] { return test::fullyShown("Title") && test::fullyShown("Title_Top") && !test::isVisible("Packs"); });
     waitQuiet(player);
     player.capture("road_title_ada");
-    clickWhere(player, changeText, SDL_BUTTON_LEFT, "the change text");
+    run::clickAt(player, changeText);
     player.waitShown("Players");
     player.capture("road_players");
     player.clickWidget("Players", 5);
@@ -276,15 +236,15 @@ TEST_F(MainRoad, FromTheTitleThroughTwoLevelsAndARestart) {
     player.capture("road_players_two");
     player.act([&] { profiles = hub().players.playerNames(); });
     // Ben is chosen; then, through the profile list again, Ada.
-    clickWhere(player, [](Point& p) { return profileRow(L"Ben", p); }, SDL_BUTTON_LEFT, "Ben's row");
+    run::clickAt(player, [](int& x, int& y) { return profileRow(L"Ben", x, y); });
     player.clickWidget("Players", 8);
     player.waitGone("Players");
     player.waitFor([] { return test::fullyShown("Title") && test::fullyShown("Title_Top"); });
     player.act([&] { chosenFirst = current() != nullptr ? current()->name() : L""; });
     player.capture("road_title_ben");
-    clickWhere(player, changeText, SDL_BUTTON_LEFT, "the change text");
+    run::clickAt(player, changeText);
     player.waitShown("Players");
-    clickWhere(player, [](Point& p) { return profileRow(L"Ada", p); }, SDL_BUTTON_LEFT, "Ada's row");
+    run::clickAt(player, [](int& x, int& y) { return profileRow(L"Ada", x, y); });
     player.clickWidget("Players", 8);
     player.waitGone("Players");
     player.waitFor([] { return test::fullyShown("Title") && test::fullyShown("Title_Top"); });
@@ -294,11 +254,11 @@ TEST_F(MainRoad, FromTheTitleThroughTwoLevelsAndARestart) {
     player.waitShown("Packs");
     waitQuiet(player);
     player.capture("road_packs");
-    clickWhere(player, [](Point& p) { return packCard(0, p); }, SDL_BUTTON_LEFT, "the first pack");
+    run::clickAt(player, [](int& x, int& y) { return run::packCardPoint(0, x, y); });
     player.waitShown("Levels");
     waitQuiet(player);
     player.capture("road_levels");
-    clickWhere(player, [](Point& p) { return levelCard(0, p); }, SDL_BUTTON_LEFT, "the first level");
+    run::clickAt(player, [](int& x, int& y) { return run::levelCardPoint(0, x, y); });
     // Before the first level without a tutorial played, the game offers the tutorial: declined.
     player.waitShown("GP_Tutorial_Question");
     player.capture("road_tutorial_question");
@@ -362,7 +322,7 @@ TEST_F(MainRoad, FromTheTitleThroughTwoLevelsAndARestart) {
     player.capture("road_levels_after_leave");
 
     // ---------------------------------------------------------------- a level lost by errors
-    clickWhere(player, [](Point& p) { return levelCard(1, p); }, SDL_BUTTON_LEFT, "the second level");
+    run::clickAt(player, [](int& x, int& y) { return run::levelCardPoint(1, x, y); });
     player.waitShown("GP_Start");
     player.clickWidget("GP_Start", 1);
     player.waitGone("GP_Start");

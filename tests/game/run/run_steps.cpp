@@ -12,6 +12,7 @@
 #include "game/play/hud_controls.h"
 #include "game/play/process.h"
 #include "game/screens/level_window.h"
+#include "game/screens/pack_window.h"
 #include "game/screens/shop.h"
 #include "support/sdl_events.h"
 
@@ -88,6 +89,17 @@ bool cardPoint(JCPagesItem* card, std::int32_t widget, int& x, int& y) {
     }
     QEL::JC_GUI_OBJECT* target = widget == 0 ? card->gui->rootWidget : card->gui->rootWidget->findById(widget);
     return target != nullptr && worldPoint(*target->transform, x, y);
+}
+
+bool packCardPoint(std::size_t index, int& x, int& y) {
+    auto* packs = dynamic_cast<gcWindow_Pack*>(test::loadedWindow("Packs"));
+    return packs != nullptr && index < packs->pages.items.size() && cardPoint(packs->pages.items[index], 0, x, y);
+}
+
+bool levelCardPoint(std::size_t index, int& x, int& y) {
+    auto* levels = dynamic_cast<gcWindow_Level*>(test::loadedWindow("Levels"));
+    return levels != nullptr && levels->levelGrid != nullptr && index < levels->levelGrid->items.size() &&
+           cardPoint(levels->levelGrid->items[index], 0, x, y);
 }
 
 gcPagesItem_Shop* shopCard(const std::string& type) {
@@ -266,11 +278,7 @@ void clickShopBuy(test::GamePlayer& player, const std::string& type) {
 void startLevelFromList(test::GamePlayer& player, std::size_t index, bool tutorialQuestion) {
     player.waitShown("Levels");
     player.waitFrames(10);
-    clickAt(player, [index](int& x, int& y) {
-        auto* levels = dynamic_cast<gcWindow_Level*>(test::loadedWindow("Levels"));
-        return levels != nullptr && levels->levelGrid != nullptr && index < levels->levelGrid->items.size() &&
-               cardPoint(levels->levelGrid->items[index], 0, x, y);
-    });
+    clickAt(player, [index](int& x, int& y) { return levelCardPoint(index, x, y); });
     if (tutorialQuestion) {
         player.waitShown("GP_Tutorial_Question");
         player.clickWidget("GP_Tutorial_Question", 4);

@@ -4,6 +4,7 @@
 // (clicking until something took effect, solving or losing a level cell by cell, starting a level
 // from the list, a purchase in the simulated store), each added to a test::GamePlayer script.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,6 +27,10 @@ gcGameplay& gameplay();
 
 // The on-screen centre of a card's widget (the card itself for id 0).
 bool cardPoint(JCPagesItem* card, std::int32_t widget, int& x, int& y);
+// Where the card of that index of the pack list or of the level list stands (false when there is
+// none).
+bool packCardPoint(std::size_t index, int& x, int& y);
+bool levelCardPoint(std::size_t index, int& x, int& y);
 // The shop's card that sells the type, or null.
 gcPagesItem_Shop* shopCard(const std::string& type);
 // The card's buy button takes clicks.

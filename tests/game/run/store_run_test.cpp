@@ -9,7 +9,6 @@
 #include "game/app/game.h"
 #include "game/app/game_profile.h"
 #include "game/app/pack_list.h"
-#include "game/screens/pack_window.h"
 #include "game/screens/shop.h"
 #include "run_steps.h"
 #include "support/game_player.h"
@@ -21,7 +20,6 @@
 namespace {
 
 using run::buyEnabled;
-using run::cardPoint;
 using run::clickAt;
 using run::clickShopBuy;
 using run::clickUntilShown;
@@ -99,10 +97,7 @@ TEST_F(StoreRun, TheShopTheStoreAndTheSecondChanceSurviveARestart) {
     mark(player, "shop closed");
     // The first pack, its first level.
     player.waitFrames(10);
-    clickAt(player, [](int& x, int& y) {
-        auto* packs = dynamic_cast<gcWindow_Pack*>(test::loadedWindow("Packs"));
-        return packs != nullptr && !packs->pages.items.empty() && cardPoint(packs->pages.items.front(), 0, x, y);
-    });
+    run::clickAt(player, [](int& x, int& y) { return run::packCardPoint(0, x, y); });
     startLevelFromList(player, 0, true);
 
     mark(player, "level 1");
