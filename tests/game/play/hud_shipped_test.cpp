@@ -300,7 +300,7 @@ TEST_F(ShippedHud, TheButtonsStandInTheHudColumnClearOfTheBoard) {
 
 // Every level that ships, as the puzzle screen lays it out. The board takes the largest cell size
 // its clues allow: the largest there is (64), or four fifths of the play area (the screen left of
-// the HUD column, 832 x 720) across or down. Board and strips stay on the screen, the board 32
+// the HUD column, 820 x 720) across or down. Board and strips stay on the screen, the board 32
 // pixels clear of its edges, and clear of the HUD column; every clue number lies inside its strip,
 // and the dash under a satisfied column clue keeps 4 pixels clear of the number below it and of
 // the board's edge.
@@ -338,7 +338,7 @@ TEST_F(ShippedHud, EveryShippedBoardFillsThePlayAreaClearOfTheHud) {
             const float bottom = top + static_cast<float>(board.boardHeight);
             const float leftStrip = view.leftEar.background.height();
             const float upStrip = view.upEar.background.height();
-            const float across = (leftStrip + static_cast<float>(board.boardWidth)) / 832.0f;
+            const float across = (leftStrip + static_cast<float>(board.boardWidth)) / 820.0f;
             const float down = (upStrip + static_cast<float>(board.boardHeight)) / 720.0f;
             EXPECT_TRUE(board.cellWidth == 64 || std::max(across, down) >= 0.8f)
                 << board.cellWidth << " px cells fill " << across << " across, " << down << " down";
