@@ -457,8 +457,8 @@ bool gcAmbientView::loadElement(const pugi::xml_node& root, const JCFontLibrary:
         const pugi::xml_attribute size = element.attribute("size");
         return size ? QEL::readInt(size.value()) : 160;
     };
-    const std::int32_t leftSize = thickness(left);
-    const std::int32_t upSize = thickness(up);
+    const std::int32_t leftSize = board->leftEarSize > 0 ? board->leftEarSize : thickness(left);
+    const std::int32_t upSize = board->upEarSize > 0 ? board->upEarSize : thickness(up);
 
     upEar.step = board->cellWidth;
     upEar.count = board->columns;
