@@ -134,6 +134,11 @@ bool storeButtonPoint(int& x, int& y) {
            worldPoint(*store->button->transform, x, y);
 }
 
+bool pauseButtonPoint(int& x, int& y) {
+    gcControl_ButtonPause* pause = control<gcControl_ButtonPause>();
+    return pause != nullptr && pause->button != nullptr && worldPoint(*pause->button->transform, x, y);
+}
+
 std::int32_t hintCount() {
     gcControl_ButtonHint* hint = control<gcControl_ButtonHint>();
     return hint != nullptr ? hint->count : -1;
@@ -204,24 +209,26 @@ bool Clicker::operator()() {
 
 // ------------------------------------------------------------------------------------- moves
 
-void loseByErrors(test::GamePlayer& player) {
+void loseByErrors(test::GamePlayer& player, std::int32_t count) {
     auto errors = std::make_shared<std::int32_t>(0);
+    auto left = std::make_shared<std::int32_t>(count);
     auto clicker = std::make_shared<Clicker>(
         player, SDL_BUTTON_RIGHT,
-        [errors](int& x, int& y) {
+        [errors, left](int& x, int& y) {
             *errors = gameplay().result().errors;
-            return !gameplay().isEnded() && cellPoint(closedPictureCell(), x, y);
+            return (*left)-- != 0 && !gameplay().isEnded() && cellPoint(closedPictureCell(), x, y);
         },
         [errors] { return gameplay().isEnded() || gameplay().result().errors > *errors; });
     player.then([clicker] { return (*clicker)(); });
 }
 
-void solve(test::GamePlayer& player) {
+void solve(test::GamePlayer& player, std::int32_t cells) {
     auto target = std::make_shared<gcElement*>(nullptr);
+    auto left = std::make_shared<std::int32_t>(cells);
     auto clicker = std::make_shared<Clicker>(
         player, SDL_BUTTON_LEFT,
-        [target](int& x, int& y) {
-            *target = gameplay().isEnded() ? nullptr : closedPictureCell();
+        [target, left](int& x, int& y) {
+            *target = gameplay().isEnded() || (*left)-- == 0 ? nullptr : closedPictureCell();
             return cellPoint(*target, x, y);
         },
         [target] { return (*target)->opened || gameplay().isEnded(); });
@@ -273,6 +280,11 @@ void clickUntilShown(test::GamePlayer& player, int x, int y, const std::string& 
 
 void clickShopBuy(test::GamePlayer& player, const std::string& type) {
     clickAt(player, [type](int& x, int& y) { return cardPoint(shopCard(type), gcPagesItem_Shop::kBuy, x, y); });
+}
+
+void openPauseMenu(test::GamePlayer& player) {
+    player.waitFor([] { return boardSettled() && !gameplay().isPaused(); });
+    clickUntilShown(player, pauseButtonPoint, "GP_Menu");
 }
 
 void startLevelFromList(test::GamePlayer& player, std::size_t index, bool tutorialQuestion) {

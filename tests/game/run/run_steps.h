@@ -40,6 +40,8 @@ bool buyEnabled(const std::string& type);
 // are away or still sliding in).
 bool hintPoint(int& x, int& y);
 bool storeButtonPoint(int& x, int& y);
+// Where the puzzle screen's pause button stands.
+bool pauseButtonPoint(int& x, int& y);
 // The hints the puzzle screen's hint button shows.
 std::int32_t hintCount();
 // The board takes input and no cell is opening (a cell that opens may still earn a hint).
@@ -75,10 +77,11 @@ private:
     int y_ = 0;
 };
 
-// Crosses closed cells of the picture (each one an error) until the level is lost.
-void loseByErrors(test::GamePlayer& player);
-// Fills every closed cell of the picture until the level is won.
-void solve(test::GamePlayer& player);
+// Crosses closed cells of the picture (each one an error) until the level is lost, or only that
+// many of them.
+void loseByErrors(test::GamePlayer& player, std::int32_t errors = -1);
+// Fills every closed cell of the picture until the level is won, or only that many of them.
+void solve(test::GamePlayer& player, std::int32_t cells = -1);
 // Clicks a point read from the game when the step runs; a failure when there is none.
 void clickAt(test::GamePlayer& player, std::function<bool(int& x, int& y)> where);
 // Clicks the point until the window shows (a click that lands while the screen below still
@@ -86,6 +89,8 @@ void clickAt(test::GamePlayer& player, std::function<bool(int& x, int& y)> where
 void clickUntilShown(test::GamePlayer& player, Clicker::Next where, const std::string& window);
 void clickUntilShown(test::GamePlayer& player, int x, int y, const std::string& window);
 void clickShopBuy(test::GamePlayer& player, const std::string& type);
+// Opens the pause menu through the puzzle screen's pause button.
+void openPauseMenu(test::GamePlayer& player);
 // Opens a level of the list by its card; the first level asks about the tutorial first (declined).
 void startLevelFromList(test::GamePlayer& player, std::size_t index, bool tutorialQuestion);
 // Waits until the window is up and its opening has ended, closing the trophy announcements that
