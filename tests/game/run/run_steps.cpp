@@ -302,6 +302,10 @@ void startLevelFromList(test::GamePlayer& player, std::size_t index, bool tutori
 }
 
 void waitShownPastTrophies(test::GamePlayer& player, const std::string& window) {
+    waitPastTrophies(player, [window] { return test::fullyShown(window); });
+}
+
+void waitPastTrophies(test::GamePlayer& player, std::function<bool()> reached) {
     auto closer = std::make_shared<Clicker>(
         player, SDL_BUTTON_LEFT,
         [](int& x, int& y) { return test::fullyShown("Trophy_Get") && test::widgetPoint("Trophy_Get", 1, x, y); },
@@ -309,8 +313,8 @@ void waitShownPastTrophies(test::GamePlayer& player, const std::string& window) 
     // An announcement comes once the finish window has left the stack: the window counts as shown
     // when it has stayed so, with no announcement, for a while.
     auto quietSince = std::make_shared<std::int32_t>(-1);
-    player.then([&player, closer, window, quietSince] {
-        const bool quiet = test::fullyShown(window) && !test::isVisible("Trophy_Get") &&
+    player.then([&player, closer, reached = std::move(reached), quietSince] {
+        const bool quiet = reached() && !test::isVisible("Trophy_Get") &&
                            !test::isVisible("GP_Finish") && closer->idle();
         if (!quiet) {
             *quietSince = -1;

@@ -96,6 +96,8 @@ void startLevelFromList(test::GamePlayer& player, std::size_t index, bool tutori
 // Waits until the window is up and its opening has ended, closing the trophy announcements that
 // come first (a trophy won in a level is announced once the level's finish window has closed).
 void waitShownPastTrophies(test::GamePlayer& player, const std::string& window);
+// The same until `reached` holds (a level that runs again, say).
+void waitPastTrophies(test::GamePlayer& player, std::function<bool()> reached);
 // A purchase in the simulated store: its animation while it runs, then "purchase_success", closed;
 // pictures <prefix>_running and <prefix>_success.
 void storePurchase(test::GamePlayer& player, const std::string& picturePrefix, bool& sawFail);
