@@ -8,8 +8,6 @@
 #include "game/app/game.h"
 #include "game/app/levels.h"
 #include "game/app/pack_list.h"
-#include "game/play/element.h"
-#include "game/play/process.h"
 #include "game/screens/game_finish.h"
 #include "run_steps.h"
 #include "support/game_player.h"
@@ -22,6 +20,9 @@
 namespace {
 
 using run::gameplay;
+using run::levelName;
+using run::levelRunning;
+using run::openedCells;
 using run::lives;
 
 using FinishRun = test::GameRunTest;
@@ -35,13 +36,6 @@ void mark(test::GamePlayer& player, const char* name) {
 
 JCPack& firstPack() { return test::runningServices()->packs.group(JCPackList::kNormalGroup).front(); }
 
-std::string levelName() {
-    JCPack* pack = test::runningServices()->packs.currentPack();
-    const JCProperty* name = pack != nullptr && pack->currentLevel != nullptr
-                                 ? pack->currentLevel->properties.find("name")
-                                 : nullptr;
-    return name != nullptr ? name->text() : std::string();
-}
 
 std::string levelNameAt(std::size_t index) {
     const JCLevel* level = firstPack().levelAt(index);
@@ -58,15 +52,7 @@ std::vector<std::int32_t> firstPackStars() {
     return stars;
 }
 
-std::size_t openedCells() {
-    std::size_t opened = 0;
-    for (const gcElement* cell : gameplay().board().cells(gcProcess::ALL)) {
-        opened += cell->opened || cell->isOpening() ? 1 : 0;
-    }
-    return opened;
-}
 
-bool levelRunning() { return gameplay().isActive() && !gameplay().isPaused() && run::boardSettled(); }
 
 void startFromStartWindow(test::GamePlayer& player) {
     player.waitShown("GP_Start");
@@ -86,6 +72,8 @@ TEST_F(FinishRun, AgainNextAndNextAfterThePacksLastLevel) {
         std::int32_t errorsAgain = -1;
         std::int32_t livesAgain = -1;
         bool finishGoneAgain = false;
+        bool highlightAgain = true;
+        bool highlightNext = true;
         std::string levelAfterNext;
         std::string secondLevel;
         std::string levelOfLast;
@@ -96,15 +84,7 @@ TEST_F(FinishRun, AgainNextAndNextAfterThePacksLastLevel) {
         std::vector<std::int32_t> stars;
     } seen;
 
-    player.waitFor([] { return test::gameLoaded() && test::fullyShown("Title") && test::fullyShown("Title_Top"); });
-    player.clickWidget("Title", 1);
-    player.waitShown("Players_EditBox");
-    player.type("Jun");
-    player.clickWidget("Players_EditBox", 3);
-    player.waitShown("Packs");
-    player.waitFrames(10);
-    run::clickAt(player, [](int& x, int& y) { return run::packCardPoint(0, x, y); });
-    run::startLevelFromList(player, 0, true);
+    run::startFirstLevel(player, "Jun");
 
     // The first level won; again, confirmed: the same level from an empty board, no life spent.
     mark(player, "first level");
@@ -127,6 +107,7 @@ TEST_F(FinishRun, AgainNextAndNextAfterThePacksLastLevel) {
         seen.errorsAgain = gameplay().result().errors;
         seen.livesAgain = lives();
         seen.finishGoneAgain = !test::isVisible("GP_Finish");
+        seen.highlightAgain = run::highlightShown();
     });
     player.capture("finish_again");
 
@@ -139,6 +120,7 @@ TEST_F(FinishRun, AgainNextAndNextAfterThePacksLastLevel) {
     player.act([&] {
         seen.levelAfterNext = levelName();
         seen.secondLevel = levelNameAt(1);
+        seen.highlightNext = run::highlightShown();
     });
     player.capture("finish_next_start");
     startFromStartWindow(player);
@@ -185,10 +167,7 @@ TEST_F(FinishRun, AgainNextAndNextAfterThePacksLastLevel) {
     player.capture("finish_after_last_level");
 
     player.clickWidget("Sidebar", 5);
-    player.waitFor([] { return test::fullyShown("Title") && test::fullyShown("Title_Top"); });
-    player.clickWidget("Title", 3);
-    player.waitShown("Confirm_Exit");
-    player.clickWidget("Confirm_Exit", kYes);
+    run::exitFromTitle(player);
 
     ASSERT_EQ(player.run(), 100500);
     ASSERT_FALSE(player.stuck()) << "stuck after " << stage;
@@ -198,6 +177,10 @@ TEST_F(FinishRun, AgainNextAndNextAfterThePacksLastLevel) {
     EXPECT_EQ(seen.errorsAgain, 0);
     EXPECT_EQ(seen.livesAgain, seen.livesAtWin) << "again after a win costs no life";
     EXPECT_TRUE(seen.finishGoneAgain);
+    // The bands over the last cell of the won level do not stay up, at the screen's edges, over the
+    // next start of a level.
+    EXPECT_FALSE(seen.highlightAgain);
+    EXPECT_FALSE(seen.highlightNext);
     EXPECT_EQ(seen.levelAfterNext, seen.secondLevel);
     EXPECT_EQ(seen.levelOfLast, seen.lastLevel);
     EXPECT_TRUE(seen.packsAfterLast) << "next after the pack's last level goes to the pack list";
@@ -212,9 +195,7 @@ TEST_F(FinishRun, AgainNextAndNextAfterThePacksLastLevel) {
     std::vector<std::int32_t> starsAgain;
     player.waitFor([] { return test::gameLoaded() && test::fullyShown("Title") && test::fullyShown("Title_Top"); });
     player.act([&] { starsAgain = firstPackStars(); });
-    player.clickWidget("Title", 3);
-    player.waitShown("Confirm_Exit");
-    player.clickWidget("Confirm_Exit", kYes);
+    run::exitFromTitle(player);
 
     ASSERT_EQ(player.run(), 100500);
     EXPECT_FALSE(player.stuck());

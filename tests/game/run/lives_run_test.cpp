@@ -16,10 +16,6 @@
 #include "game/app/app_context.h"
 #include "game/app/game.h"
 #include "game/app/game_profile.h"
-#include "game/app/levels.h"
-#include "game/app/pack_list.h"
-#include "game/play/element.h"
-#include "game/play/process.h"
 #include "game/screens/bar_health.h"
 #include "game/screens/game_menu.h"
 #include "game/screens/shop.h"
@@ -38,6 +34,9 @@
 namespace {
 
 using run::gameplay;
+using run::levelName;
+using run::levelRunning;
+using run::openedCells;
 using run::lives;
 using run::profile;
 
@@ -96,21 +95,7 @@ float volume(const char* group) {
     return sounds != nullptr ? sounds->volume() : -1.0f;
 }
 
-std::string levelName() {
-    JCPack* pack = test::runningServices()->packs.currentPack();
-    const JCProperty* name = pack != nullptr && pack->currentLevel != nullptr
-                                 ? pack->currentLevel->properties.find("name")
-                                 : nullptr;
-    return name != nullptr ? name->text() : std::string();
-}
 
-std::size_t openedCells() {
-    std::size_t opened = 0;
-    for (const gcElement* cell : gameplay().board().cells(gcProcess::ALL)) {
-        opened += cell->opened || cell->isOpening() ? 1 : 0;
-    }
-    return opened;
-}
 
 bool restartEnabled() {
     JCWindow* menu = test::loadedWindow("GP_Menu");
@@ -129,16 +114,12 @@ void focus(test::GamePlayer& player, SDL_WindowEventID event) {
 // within a minute of frame time.
 bool aboutHalfAnHour(const std::wstring& timer) { return timer == L"30:00" || timer.rfind(L"29:", 0) == 0; }
 
-bool levelRunning() { return gameplay().isActive() && !gameplay().isPaused() && run::boardSettled(); }
 
 // Restart through the pause menu, answered yes; waits until the level runs again.
-void restartFromMenu(test::GamePlayer& player, const std::string& picturePrefix = {}) {
+void restartFromMenu(test::GamePlayer& player) {
     run::openPauseMenu(player);
     player.clickWidget("GP_Menu", gcWindow_GameMenu::kRestartId);
     player.waitShown(gcWindow_GameMenu::kConfirmRestart);
-    if (!picturePrefix.empty()) {
-        player.capture(picturePrefix);
-    }
     player.clickWidget(gcWindow_GameMenu::kConfirmRestart, kYes);
     player.waitGone("GP_Menu");
     player.waitFor(levelRunning);
@@ -186,15 +167,7 @@ TEST_F(LivesRun, RestartsAndLossesSpendTheLivesTheClockBringsThemBack) {
     } seen;
 
     // A new profile, the first pack, its first level (the tutorial declined).
-    player.waitFor([] { return test::gameLoaded() && test::fullyShown("Title") && test::fullyShown("Title_Top"); });
-    player.clickWidget("Title", 1);
-    player.waitShown("Players_EditBox");
-    player.type("Ivy");
-    player.clickWidget("Players_EditBox", 3);
-    player.waitShown("Packs");
-    player.waitFrames(10);
-    run::clickAt(player, [](int& x, int& y) { return run::packCardPoint(0, x, y); });
-    run::startLevelFromList(player, 0, true);
+    run::startFirstLevel(player, "Ivy");
     mark(player, "first level");
     player.act([&] {
         seen.level = levelName();
@@ -339,9 +312,7 @@ TEST_F(LivesRun, RestartsAndLossesSpendTheLivesTheClockBringsThemBack) {
     player.clickWidget("Sidebar", 5);
     player.waitFor([] { return test::fullyShown("Title") && test::fullyShown("Title_Top"); });
     player.act([&] { seen.livesAtExit = lives(); });
-    player.clickWidget("Title", 3);
-    player.waitShown("Confirm_Exit");
-    player.clickWidget("Confirm_Exit", kYes);
+    run::exitFromTitle(player);
 
     ASSERT_EQ(player.run(), 100500);
     ASSERT_FALSE(player.stuck()) << "stuck after " << stage;
@@ -403,10 +374,7 @@ TEST_F(LivesRun, RestartsAndLossesSpendTheLivesTheClockBringsThemBack) {
     });
     player.capture("lives_bar_full_again");
     player.clickWidget("Sidebar", 5);
-    player.waitFor([] { return test::fullyShown("Title") && test::fullyShown("Title_Top"); });
-    player.clickWidget("Title", 3);
-    player.waitShown("Confirm_Exit");
-    player.clickWidget("Confirm_Exit", kYes);
+    run::exitFromTitle(player);
 
     ASSERT_EQ(player.run(), 100500);
     EXPECT_FALSE(player.stuck()) << "stuck after " << stage;

@@ -1,12 +1,16 @@
 #include "run_steps.h"
 
 #include "engine/ui/button.h"
+#include "engine/ui/dialogs.h"
 #include "engine/ui/pages.h"
 #include "engine/ui/widget.h"
 #include "engine/ui/window_manager.h"
 #include "game/app/app_context.h"
 #include "game/app/game.h"
 #include "game/app/game_profile.h"
+#include "game/app/levels.h"
+#include "game/app/pack_list.h"
+#include "game/play/ambient_frame.h"
 #include "game/play/element.h"
 #include "game/play/hud_buttons.h"
 #include "game/play/hud_controls.h"
@@ -82,6 +86,28 @@ std::int32_t lives() {
 }
 
 gcGameplay& gameplay() { return test::runningGame()->gameplay(); }
+
+std::string levelName() {
+    JCPack* pack = test::runningServices()->packs.currentPack();
+    const JCProperty* name =
+        pack != nullptr && pack->currentLevel != nullptr ? pack->currentLevel->properties.find("name") : nullptr;
+    return name != nullptr ? name->text() : std::string();
+}
+
+std::size_t openedCells() {
+    std::size_t opened = 0;
+    for (const gcElement* cell : gameplay().board().cells(gcProcess::ALL)) {
+        opened += cell->opened || cell->isOpening() ? 1 : 0;
+    }
+    return opened;
+}
+
+bool levelRunning() { return gameplay().isActive() && !gameplay().isPaused() && boardSettled(); }
+
+bool highlightShown() {
+    auto* frame = dynamic_cast<gcAmbientFrame*>(gameplay().frame());
+    return frame != nullptr && frame->view.highlight.visible;
+}
 
 bool cardPoint(JCPagesItem* card, std::int32_t widget, int& x, int& y) {
     if (card == nullptr || card->gui == nullptr) {
@@ -285,6 +311,25 @@ void clickShopBuy(test::GamePlayer& player, const std::string& type) {
 void openPauseMenu(test::GamePlayer& player) {
     player.waitFor([] { return boardSettled() && !gameplay().isPaused(); });
     clickUntilShown(player, pauseButtonPoint, "GP_Menu");
+}
+
+void startFirstLevel(test::GamePlayer& player, const std::string& profileName) {
+    player.waitFor([] { return test::gameLoaded() && test::fullyShown("Title") && test::fullyShown("Title_Top"); });
+    player.clickWidget("Title", 1);
+    player.waitShown("Players_EditBox");
+    player.type(profileName);
+    player.clickWidget("Players_EditBox", 3);
+    player.waitShown("Packs");
+    player.waitFrames(10);
+    clickAt(player, [](int& x, int& y) { return packCardPoint(0, x, y); });
+    startLevelFromList(player, 0, true);
+}
+
+void exitFromTitle(test::GamePlayer& player) {
+    player.waitFor([] { return test::fullyShown("Title") && test::fullyShown("Title_Top"); });
+    player.clickWidget("Title", 3);
+    player.waitShown("Confirm_Exit");
+    player.clickWidget("Confirm_Exit", JCWindow_Confirm::kYesId);
 }
 
 void startLevelFromList(test::GamePlayer& player, std::size_t index, bool tutorialQuestion) {

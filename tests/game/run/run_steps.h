@@ -25,6 +25,14 @@ std::int32_t money();
 std::int32_t lives();
 gcGameplay& gameplay();
 
+// The current level's name (empty without one), the board's cells opened or opening, and whether
+// the level runs: active, not paused, its board taking input.
+std::string levelName();
+std::size_t openedCells();
+bool levelRunning();
+// The row and column bands over the board are drawn.
+bool highlightShown();
+
 // The on-screen centre of a card's widget (the card itself for id 0).
 bool cardPoint(JCPagesItem* card, std::int32_t widget, int& x, int& y);
 // Where the card of that index of the pack list or of the level list stands (false when there is
@@ -91,6 +99,11 @@ void clickUntilShown(test::GamePlayer& player, int x, int y, const std::string& 
 void clickShopBuy(test::GamePlayer& player, const std::string& type);
 // Opens the pause menu through the puzzle screen's pause button.
 void openPauseMenu(test::GamePlayer& player);
+// From the title: a new profile of that name typed in, the first pack, its first level (the
+// tutorial declined), running.
+void startFirstLevel(test::GamePlayer& player, const std::string& profileName);
+// From the title once it is up: exit, and yes to the exit question.
+void exitFromTitle(test::GamePlayer& player);
 // Opens a level of the list by its card; the first level asks about the tutorial first (declined).
 void startLevelFromList(test::GamePlayer& player, std::size_t index, bool tutorialQuestion);
 // Waits until the window is up and its opening has ended, closing the trophy announcements that
