@@ -54,7 +54,6 @@ public:
     ScopedWallClock(const ScopedWallClock&) = delete;
     ScopedWallClock& operator=(const ScopedWallClock&) = delete;
 
-    std::int64_t now() const { return seconds_.load(); }
     void advance(std::int64_t seconds) { seconds_ += seconds; }
 
 private:

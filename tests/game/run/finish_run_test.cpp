@@ -22,8 +22,8 @@ namespace {
 using run::gameplay;
 using run::levelName;
 using run::levelRunning;
-using run::openedCells;
 using run::lives;
+using run::openedCells;
 
 using FinishRun = test::GameRunTest;
 
@@ -35,7 +35,6 @@ void mark(test::GamePlayer& player, const char* name) {
 }
 
 JCPack& firstPack() { return test::runningServices()->packs.group(JCPackList::kNormalGroup).front(); }
-
 
 std::string levelNameAt(std::size_t index) {
     const JCLevel* level = firstPack().levelAt(index);
@@ -51,8 +50,6 @@ std::vector<std::int32_t> firstPackStars() {
     }
     return stars;
 }
-
-
 
 void startFromStartWindow(test::GamePlayer& player) {
     player.waitShown("GP_Start");

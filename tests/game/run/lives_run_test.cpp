@@ -36,8 +36,8 @@ namespace {
 using run::gameplay;
 using run::levelName;
 using run::levelRunning;
-using run::openedCells;
 using run::lives;
+using run::openedCells;
 using run::profile;
 
 using LivesRun = test::GameRunTest;
@@ -95,8 +95,6 @@ float volume(const char* group) {
     return sounds != nullptr ? sounds->volume() : -1.0f;
 }
 
-
-
 bool restartEnabled() {
     JCWindow* menu = test::loadedWindow("GP_Menu");
     auto* restart = menu != nullptr
@@ -113,7 +111,6 @@ void focus(test::GamePlayer& player, SDL_WindowEventID event) {
 // The countdown of a life due a refill period (half an hour) after the clock last moved, read
 // within a minute of frame time.
 bool aboutHalfAnHour(const std::wstring& timer) { return timer == L"30:00" || timer.rfind(L"29:", 0) == 0; }
-
 
 // Restart through the pause menu, answered yes; waits until the level runs again.
 void restartFromMenu(test::GamePlayer& player) {
@@ -357,7 +354,9 @@ TEST_F(LivesRun, RestartsAndLossesSpendTheLivesTheClockBringsThemBack) {
     EXPECT_EQ(seen.barCountdown.lives, L"1");
     EXPECT_EQ(seen.barAfterCountdown.lives, L"2");
     EXPECT_EQ(seen.livesAtExit, 2);
-    EXPECT_EQ(savedHealth(saveFolder() / "players.xml").lives, 2);
+    const Saved atExit = savedHealth(saveFolder() / "players.xml");
+    EXPECT_EQ(atExit.lives, 2);
+    EXPECT_EQ(atExit.losses, 3u) << "three lost lives still to come back";
 
     // Started again three refill periods later: every life is back, in the bar and on disk.
     Bar barAgain;
@@ -381,7 +380,9 @@ TEST_F(LivesRun, RestartsAndLossesSpendTheLivesTheClockBringsThemBack) {
     EXPECT_EQ(barAgain.lives, L"5");
     EXPECT_EQ(barAgain.timer, fullText);
     EXPECT_EQ(fullText, L"Full");
-    EXPECT_EQ(savedHealth(saveFolder() / "players.xml").lives, 5);
+    const Saved again = savedHealth(saveFolder() / "players.xml");
+    EXPECT_EQ(again.lives, 5);
+    EXPECT_EQ(again.losses, 0u);
 }
 
 }  // namespace
