@@ -203,6 +203,9 @@ gcHighlight::gcHighlight(QEL::gEventManager& events) {
 }
 
 bool gcHighlight::load(const pugi::xml_node& element, const gcBoardSettings& board) {
+    // A level starts without bands: those of the last cell of the level before (its winning or
+    // losing claim ends it before the selection is cleared) would stand at the screen's edges.
+    visible = false;
     const pugi::xml_attribute verticalName = element.attribute("vertical");
     const pugi::xml_attribute horizontalName = element.attribute("horisontal");
     if (!element || !verticalName || !horizontalName || !readIntPair(element, "shift", shift)) {
