@@ -17,6 +17,7 @@
 #include "support/sdl_events.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -204,17 +205,26 @@ bool Clicker::operator()() {
 
 // ------------------------------------------------------------------------------------- moves
 
-void loseByErrors(test::GamePlayer& player) {
+void makeErrors(test::GamePlayer& player, std::int32_t count) {
     auto errors = std::make_shared<std::int32_t>(0);
+    auto left = std::make_shared<std::int32_t>(count);
     auto clicker = std::make_shared<Clicker>(
         player, SDL_BUTTON_RIGHT,
-        [errors](int& x, int& y) {
+        [errors, left](int& x, int& y) {
             *errors = gameplay().result().errors;
-            return !gameplay().isEnded() && cellPoint(closedPictureCell(), x, y);
+            return *left > 0 && !gameplay().isEnded() && cellPoint(closedPictureCell(), x, y);
         },
-        [errors] { return gameplay().isEnded() || gameplay().result().errors > *errors; });
+        [errors, left] {
+            if (gameplay().result().errors > *errors) {
+                --*left;
+                return true;
+            }
+            return gameplay().isEnded();
+        });
     player.then([clicker] { return (*clicker)(); });
 }
+
+void loseByErrors(test::GamePlayer& player) { makeErrors(player, std::numeric_limits<std::int32_t>::max()); }
 
 void solve(test::GamePlayer& player) {
     auto target = std::make_shared<gcElement*>(nullptr);
@@ -273,6 +283,16 @@ void clickUntilShown(test::GamePlayer& player, int x, int y, const std::string& 
 
 void clickShopBuy(test::GamePlayer& player, const std::string& type) {
     clickAt(player, [type](int& x, int& y) { return cardPoint(shopCard(type), gcPagesItem_Shop::kBuy, x, y); });
+}
+
+void newProfile(test::GamePlayer& player, const std::string& name) {
+    player.waitFor([] { return test::gameLoaded() && test::fullyShown("Title") && test::fullyShown("Title_Top"); });
+    player.clickWidget("Title", 1);
+    player.waitShown("Players_EditBox");
+    player.type(name);
+    player.clickWidget("Players_EditBox", 3);
+    player.waitShown("Packs");
+    player.waitFor([] { return !test::isVisible(gcGame::kFadeTransition); });
 }
 
 void startLevelFromList(test::GamePlayer& player, std::size_t index, bool tutorialQuestion) {

@@ -77,6 +77,8 @@ private:
 
 // Crosses closed cells of the picture (each one an error) until the level is lost.
 void loseByErrors(test::GamePlayer& player);
+// Crosses closed cells of the picture until that many errors more are counted or the level ends.
+void makeErrors(test::GamePlayer& player, std::int32_t count);
 // Fills every closed cell of the picture until the level is won.
 void solve(test::GamePlayer& player);
 // Clicks a point read from the game when the step runs; a failure when there is none.
@@ -86,6 +88,9 @@ void clickAt(test::GamePlayer& player, std::function<bool(int& x, int& y)> where
 void clickUntilShown(test::GamePlayer& player, Clicker::Next where, const std::string& window);
 void clickUntilShown(test::GamePlayer& player, int x, int y, const std::string& window);
 void clickShopBuy(test::GamePlayer& player, const std::string& type);
+// From the title: play, a new profile of that name typed and confirmed, until the packs stand
+// uncovered.
+void newProfile(test::GamePlayer& player, const std::string& name);
 // Opens a level of the list by its card; the first level asks about the tutorial first (declined).
 void startLevelFromList(test::GamePlayer& player, std::size_t index, bool tutorialQuestion);
 // Waits until the window is up and its opening has ended, closing the trophy announcements that
