@@ -174,7 +174,7 @@ TEST_F(LivesRun, RestartsAndLossesSpendTheLivesTheClockBringsThemBack) {
 
     // One right fill and one wrong cross, then the pause menu's shop over the paused level.
     run::solve(player, 1);
-    run::loseByErrors(player, 1);
+    run::makeErrors(player, 1);
     player.waitFor([] { return gameplay().result().errors == 1 && run::boardSettled(); });
     player.act([&] {
         seen.errorsBeforeRestart = gameplay().result().errors;

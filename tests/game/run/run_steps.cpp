@@ -21,6 +21,7 @@
 #include "support/sdl_events.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -235,18 +236,26 @@ bool Clicker::operator()() {
 
 // ------------------------------------------------------------------------------------- moves
 
-void loseByErrors(test::GamePlayer& player, std::int32_t count) {
+void makeErrors(test::GamePlayer& player, std::int32_t count) {
     auto errors = std::make_shared<std::int32_t>(0);
     auto left = std::make_shared<std::int32_t>(count);
     auto clicker = std::make_shared<Clicker>(
         player, SDL_BUTTON_RIGHT,
         [errors, left](int& x, int& y) {
             *errors = gameplay().result().errors;
-            return (*left)-- != 0 && !gameplay().isEnded() && cellPoint(closedPictureCell(), x, y);
+            return *left > 0 && !gameplay().isEnded() && cellPoint(closedPictureCell(), x, y);
         },
-        [errors] { return gameplay().isEnded() || gameplay().result().errors > *errors; });
+        [errors, left] {
+            if (gameplay().result().errors > *errors) {
+                --*left;
+                return true;
+            }
+            return gameplay().isEnded();
+        });
     player.then([clicker] { return (*clicker)(); });
 }
+
+void loseByErrors(test::GamePlayer& player) { makeErrors(player, std::numeric_limits<std::int32_t>::max()); }
 
 void solve(test::GamePlayer& player, std::int32_t cells) {
     auto target = std::make_shared<gcElement*>(nullptr);
@@ -313,14 +322,18 @@ void openPauseMenu(test::GamePlayer& player) {
     clickUntilShown(player, pauseButtonPoint, "GP_Menu");
 }
 
-void startFirstLevel(test::GamePlayer& player, const std::string& profileName) {
+void newProfile(test::GamePlayer& player, const std::string& name) {
     player.waitFor([] { return test::gameLoaded() && test::fullyShown("Title") && test::fullyShown("Title_Top"); });
     player.clickWidget("Title", 1);
     player.waitShown("Players_EditBox");
-    player.type(profileName);
+    player.type(name);
     player.clickWidget("Players_EditBox", 3);
     player.waitShown("Packs");
-    player.waitFrames(10);
+    player.waitFor([] { return !test::isVisible(gcGame::kFadeTransition); });
+}
+
+void startFirstLevel(test::GamePlayer& player, const std::string& profileName) {
+    newProfile(player, profileName);
     clickAt(player, [](int& x, int& y) { return packCardPoint(0, x, y); });
     startLevelFromList(player, 0, true);
 }

@@ -85,9 +85,10 @@ private:
     int y_ = 0;
 };
 
-// Crosses closed cells of the picture (each one an error) until the level is lost, or only that
-// many of them.
-void loseByErrors(test::GamePlayer& player, std::int32_t errors = -1);
+// Crosses closed cells of the picture (each one an error) until the level is lost.
+void loseByErrors(test::GamePlayer& player);
+// Crosses closed cells of the picture until that many errors more are counted or the level ends.
+void makeErrors(test::GamePlayer& player, std::int32_t count);
 // Fills every closed cell of the picture until the level is won, or only that many of them.
 void solve(test::GamePlayer& player, std::int32_t cells = -1);
 // Clicks a point read from the game when the step runs; a failure when there is none.
@@ -104,6 +105,9 @@ void openPauseMenu(test::GamePlayer& player);
 void startFirstLevel(test::GamePlayer& player, const std::string& profileName);
 // From the title once it is up: exit, and yes to the exit question.
 void exitFromTitle(test::GamePlayer& player);
+// From the title: play, a new profile of that name typed and confirmed, until the packs stand
+// uncovered.
+void newProfile(test::GamePlayer& player, const std::string& name);
 // Opens a level of the list by its card; the first level asks about the tutorial first (declined).
 void startLevelFromList(test::GamePlayer& player, std::size_t index, bool tutorialQuestion);
 // Waits until the window is up and its opening has ended, closing the trophy announcements that
