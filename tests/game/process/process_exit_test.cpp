@@ -16,7 +16,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,13 +31,6 @@ using namespace std::chrono_literals;
 
 // Far longer than any start, set-up or exit under the sanitizers: a child still running then hangs.
 constexpr auto kBound = 30s;
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // "exit N" or "signal N", for the failure messages and the comparisons.
 std::string describe(int status) {
@@ -100,7 +92,7 @@ public:
         const auto until = std::chrono::steady_clock::now() + kBound;
         const std::string statusFile = "/proc/" + std::to_string(pid_) + "/status";
         while (std::chrono::steady_clock::now() < until) {
-            std::istringstream lines(readText(statusFile));
+            std::ifstream lines(statusFile);
             std::string line;
             while (std::getline(lines, line)) {
                 if (line.rfind("State:", 0) == 0 && line.find('Z') != std::string::npos) {
@@ -125,40 +117,15 @@ private:
     bool ended_ = false;
 };
 
-class ProcessExit : public ::testing::Test {
+class ProcessExit : public test::GameRunTest {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = fs::temp_directory_path() / ("quelmar_exit_" + std::to_string(getpid()) + "_" + info->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-        ASSERT_TRUE(test::BuiltResources::has("data"));
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
+        GameRunTest::SetUp();
+        fs::create_directories(dataHome_);
     }
 
-    fs::path dataHome() const { return root_ / "home"; }
-    fs::path saveFolder() const { return dataHome() / "Fastolm" / "QuillWren"; }
-    fs::path errors() const { return root_ / "stderr.txt"; }
-
-    // A folder holding a copy of the built Resources that `damage` has changed.
-    fs::path damagedCopy(const std::function<void(const fs::path& resources)>& damage) const {
-        const fs::path start = root_ / "game";
-        const fs::path resources = start / "Resources";
-        fs::remove_all(start);
-        fs::create_directories(resources);
-        for (const fs::directory_entry& entry : fs::directory_iterator(test::buildFolder() / "Resources")) {
-            if (entry.path().filename() != "screens") {  // pictures of hand-started runs
-                fs::copy(entry.path(), resources / entry.path().filename(), fs::copy_options::recursive);
-            }
-        }
-        damage(resources);
-        return start;
-    }
-
-    fs::path root_;
+    fs::path saves() const { return dataHome_ / "Fastolm" / "QuillWren"; }
+    fs::path errors() const { return dataHome_ / "stderr.txt"; }
 };
 
 TEST_F(ProcessExit, AQuitOrAnEndSignalSavesAndEndsWithStatusZero) {
@@ -169,44 +136,45 @@ TEST_F(ProcessExit, AQuitOrAnEndSignalSavesAndEndsWithStatusZero) {
     for (const Case& end : {Case{"Ctrl-C: a quit event", SIGINT}, Case{"SIGTERM", SIGTERM},
                             Case{"SIGHUP: the terminal closed", SIGHUP}}) {
         SCOPED_TRACE(end.what);
-        fs::remove_all(dataHome());
-        GameProcess game(test::buildFolder(), dataHome(), errors());
-        ASSERT_TRUE(game.catches(end.signal)) << readText(errors());
+        fs::remove_all(saves());
+        GameProcess game(built_.folder(), dataHome_, errors());
+        ASSERT_TRUE(game.catches(end.signal)) << readFile(errors());
         kill(game.pid(), end.signal);
         const std::optional<int> status = game.waitEnd();
         ASSERT_TRUE(status.has_value()) << "still running";
-        EXPECT_EQ(describe(*status), "exit 0") << readText(errors());
+        EXPECT_EQ(describe(*status), "exit 0") << readFile(errors());
         // The settings are saved on the way out.
-        EXPECT_TRUE(fs::exists(saveFolder() / "game.xml"));
+        EXPECT_TRUE(fs::exists(saves() / "game.xml"));
     }
 }
 
 TEST_F(ProcessExit, AFailedSetUpEndsWithAFailureStatusAndSaysWhatFailed) {
     struct Case {
         const char* what;
-        std::function<void(const fs::path& resources)> damage;
+        std::function<fs::path()> start;  // the folder the game starts in
         std::vector<std::string> said;
     };
     const std::vector<Case> cases = {
         {"game.xml names an edition that editions.xml lacks",
-         [](const fs::path& resources) {
-             std::string text = readText(resources / "game.xml");
-             const std::string shipped = "key=\"edition\" value=\"";
-             const std::size_t at = text.find(shipped) + shipped.size();
-             text.replace(at, text.find('"', at) - at, "pc_nowhere");
-             std::ofstream(resources / "game.xml", std::ios::trunc) << text;
+         [this] {
+             useEdition("pc_nowhere");
+             return dataHome_ / "edition";
          },
          {"edition", "pc_nowhere", "data/share/main/other editions.xml"}},
         {"the trophies are missing (the set-up on the loader thread fails)",
-         [](const fs::path& resources) { fs::remove(resources / "data/share/main/other/trophies.xml"); },
+         [this] {
+             const fs::path start = copyResources("no_trophies");
+             fs::remove(start / "Resources/data/share/main/other/trophies.xml");
+             return start;
+         },
          {"trophies", "data/share/main/other trophies.xml"}},
     };
     for (const Case& failure : cases) {
         SCOPED_TRACE(failure.what);
-        GameProcess game(damagedCopy(failure.damage), dataHome(), errors());
+        GameProcess game(failure.start(), dataHome_, errors());
         const std::optional<int> status = game.waitEnd();
         ASSERT_TRUE(status.has_value()) << "still running";
-        const std::string said = readText(errors());
+        const std::string said = readFile(errors());
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << describe(*status) << "\n" << said;
         EXPECT_NE(said.find("could not be set up"), std::string::npos) << said;
         for (const std::string& text : failure.said) {
@@ -218,20 +186,19 @@ TEST_F(ProcessExit, AFailedSetUpEndsWithAFailureStatusAndSaysWhatFailed) {
 // The window closes while the loader thread still sets the game up, and the set-up then meets a
 // document it cannot read: nothing may wait for a main loop that has already ended.
 TEST_F(ProcessExit, AFatalLoadErrorAfterTheWindowClosedDuringLoadingStillEndsTheProcess) {
-    const fs::path start = damagedCopy([](const fs::path& resources) {
-        const fs::path list = resources / "data/share/main/other/windows.xml";
-        const std::string text = readText(list);
-        std::ofstream(list, std::ios::binary | std::ios::trunc) << text.substr(0, text.size() / 2);
-    });
+    const fs::path start = copyResources("short_window_list");
+    const fs::path list = start / "Resources/data/share/main/other/windows.xml";
+    const std::string text = readFile(list);
+    std::ofstream(list, std::ios::binary | std::ios::trunc) << text.substr(0, text.size() / 2);
     for (const auto delay : {0ms, 200ms, 600ms}) {
         SCOPED_TRACE(std::to_string(delay.count()) + " ms after the window system is up");
-        GameProcess game(start, dataHome(), errors());
-        ASSERT_TRUE(game.catches(SIGTERM)) << readText(errors());
+        GameProcess game(start, dataHome_, errors());
+        ASSERT_TRUE(game.catches(SIGTERM)) << readFile(errors());
         std::this_thread::sleep_for(delay);
         kill(game.pid(), SIGTERM);
         const std::optional<int> status = game.waitEnd();
         ASSERT_TRUE(status.has_value()) << "the process hangs";
-        const std::string said = readText(errors());
+        const std::string said = readFile(errors());
         EXPECT_EQ(describe(*status), "exit 255") << said;
         EXPECT_NE(said.find("data/share/main/other windows.xml"), std::string::npos) << said;
     }
@@ -239,10 +206,7 @@ TEST_F(ProcessExit, AFatalLoadErrorAfterTheWindowClosedDuringLoadingStillEndsThe
 
 // A forked child plays the game and makes a profile; the parent then sends SIGHUP, as a closing
 // terminal or a logout does.
-using ProcessHangUp = test::GameRunTest;
-
-TEST_F(ProcessHangUp, AProfileMadeBeforeSighupIsOnDiskAndTheStatusIsZero) {
-    const fs::path saves = dataHome_ / "Fastolm" / "QuillWren";
+TEST_F(ProcessExit, AProfileMadeBeforeSighupIsOnDiskAndTheStatusIsZero) {
     int made[2];
     ASSERT_EQ(pipe(made), 0);
     const pid_t child = fork();
@@ -273,13 +237,13 @@ TEST_F(ProcessHangUp, AProfileMadeBeforeSighupIsOnDiskAndTheStatusIsZero) {
         FAIL() << "the child never made its profile";
     }
     // Only the save on the way out can bring the players file back.
-    fs::remove(saves / "players.xml");
-    fs::remove(saves / "players.xml.bak");
+    fs::remove(saves() / "players.xml");
+    fs::remove(saves() / "players.xml.bak");
     kill(child, SIGHUP);
     const std::optional<int> status = waitEnd(child, kBound);
     ASSERT_TRUE(status.has_value()) << "still running";
     EXPECT_EQ(describe(*status), "exit 0");
-    const std::string players = readFile(saves / "players.xml");
+    const std::string players = readFile(saves() / "players.xml");
     EXPECT_NE(players.find("Rowan"), std::string::npos) << players;
 }
 
