@@ -175,7 +175,7 @@ bool gcGame::init() {
 
     // 2. The packs.
     if (!hub.packs.load(strings_, editionText(edition, "pack_item"))) {
-        return false;
+        return context_.failSetUp("loading the packs", editionText(edition, "pack_item"));
     }
 
     // 3. The sound groups; the effects and the music are loaded now.
@@ -192,10 +192,10 @@ bool gcGame::init() {
 
     // 4. Trophies; 5. fonts.
     if (!hub.trophies.load(editionText(edition, "trophies"))) {
-        return false;
+        return context_.failSetUp("loading the trophies", editionText(edition, "trophies"));
     }
     if (!fonts_->load(kFontDocument)) {
-        return false;
+        return context_.failSetUp("loading the fonts", kFontDocument);
     }
 
     // 6. The saved profiles.
@@ -252,7 +252,7 @@ bool gcGame::init() {
 
     // 12. The game's own cursor on the desktop.
     if (desktop() && !cursor_.load(kCursorDocument)) {
-        return false;
+        return context_.failSetUp("loading the cursor", kCursorDocument);
     }
 
     // 13. Every window of the game.
@@ -260,7 +260,7 @@ bool gcGame::init() {
 
     // 14. The purchase animation.
     if (!loadPurchaseAnimation()) {
-        return false;
+        return context_.failSetUp("loading the purchase animation", kDataDocument);
     }
 
     // 15. The puzzle screen's documents.
