@@ -36,6 +36,7 @@ TEST_F(TrophyScreens, TheListAndTheAnnouncementAreReachedThroughTheSideBar) {
         static_cast<gcPlayer*>(hub.players.current())->addStatistic("money", 640);
         for (const char* name : {"tr_complete_tutorial", "m_tr_time", "tr_bronze_coin"}) {
             hub.trophies.find(name)->achieved = true;
+            QEL::G_TROPHY_MANAGER::notifyAchieved(&hub.events, hub.trophies.find(name));
         }
     });
     player.clickWidget("Sidebar", gcWindow_Sidebar::kTrophies);
