@@ -9,7 +9,6 @@
 #include "engine/ui/widget.h"
 #include "engine/ui/window.h"
 #include "game/app/app_context.h"
-#include "game/app/game.h"
 #include "game/app/pack_list.h"
 #include "game/screens/pack_tutorial.h"
 #include "game/screens/pack_window.h"
@@ -74,13 +73,7 @@ TEST_F(MenuCards, ClosedPacksTheTutorialCardAndTheQuestionsShowWhatIsInPlay) {
     std::vector<std::int32_t> tutorialMarks;
     bool offerInSidebar = true, offerInShop = true, noMoneyShown = false, keptAfterNo = false;
 
-    player.waitFor([] { return test::gameLoaded() && test::fullyShown("Title") && test::fullyShown("Title_Top"); });
-    player.clickWidget("Title", 1);
-    player.waitShown("Players_EditBox");
-    player.type("Ada");
-    player.clickWidget("Players_EditBox", 3);
-    player.waitShown("Packs");
-    player.waitFor([] { return !test::isVisible(gcGame::kFadeTransition); });
+    run::firstProfileToPacks(player, "Ada");
     player.act([&] {
         for (JCPagesItem* card : packCards()) {
             if (drawn(card, 2)) {

@@ -306,6 +306,16 @@ void clickShopBuy(test::GamePlayer& player, const std::string& type) {
     clickAt(player, [type](int& x, int& y) { return cardPoint(shopCard(type), gcPagesItem_Shop::kBuy, x, y); });
 }
 
+void firstProfileToPacks(test::GamePlayer& player, const std::string& name) {
+    player.waitFor([] { return test::gameLoaded() && test::fullyShown("Title") && test::fullyShown("Title_Top"); });
+    player.clickWidget("Title", 1);
+    player.waitShown("Players_EditBox");
+    player.type(name);
+    player.clickWidget("Players_EditBox", 3);
+    player.waitShown("Packs");
+    player.waitFor([] { return !test::isVisible(gcGame::kFadeTransition); });
+}
+
 void startLevelFromList(test::GamePlayer& player, std::size_t index, bool tutorialQuestion) {
     player.waitShown("Levels");
     player.waitFrames(10);

@@ -90,6 +90,9 @@ void clickAt(test::GamePlayer& player, std::function<bool(int& x, int& y)> where
 void clickUntilShown(test::GamePlayer& player, Clicker::Next where, const std::string& window);
 void clickUntilShown(test::GamePlayer& player, int x, int y, const std::string& window);
 void clickShopBuy(test::GamePlayer& player, const std::string& type);
+// A first start: once the title stands, its play button asks for a name; the name is typed and
+// confirmed, and the step ends when the pack list stands with the fade gone.
+void firstProfileToPacks(test::GamePlayer& player, const std::string& name);
 // Opens a level of the list by its card; the first level asks about the tutorial first (declined).
 void startLevelFromList(test::GamePlayer& player, std::size_t index, bool tutorialQuestion);
 // Waits until the window is up and its opening has ended, closing the trophy announcements that

@@ -9,6 +9,7 @@
 #include "game/app/game_profile.h"
 #include "game/app/trophies.h"
 #include "game/screens/sidebar.h"
+#include "run_steps.h"
 #include "support/game_player.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,7 @@ using TrophyScreens = test::GameRunTest;
 TEST_F(TrophyScreens, TheListAndTheAnnouncementAreReachedThroughTheSideBar) {
     test::GamePlayer player;
     bool titleUnderTrophies = true;
-    player.waitFor([] { return test::gameLoaded() && test::fullyShown("Title") && test::fullyShown("Title_Top"); });
-    player.clickWidget("Title", 1);
-    player.waitShown("Players_EditBox");
-    player.type("Ada");
-    player.clickWidget("Players_EditBox", 3);
-    player.waitShown("Packs");
-    player.waitFor([] { return !test::isVisible(gcGame::kFadeTransition); });
+    run::firstProfileToPacks(player, "Ada");
     // Coins and three trophies, as a player has them after a while.
     player.act([] {
         gcAppServices& hub = *test::runningServices();
