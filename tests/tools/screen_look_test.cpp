@@ -129,6 +129,27 @@ TEST(ScreenLook, ButtonsDoNotTurnVermilionUnderThePointer) {
     }
 }
 
+// Vermilion marks one button of a window, its default: no document lays out two buttons whose
+// normal frame is vermilion (a card file counts as one window: its cards stand side by side).
+TEST(ScreenLook, AtMostOneButtonOfAWindowIsVermilion) {
+    std::map<std::string, int> vermilionPictures;  // by picture name: its normal frame has vermilion
+    std::map<fs::path, int> marked;                // by document: its vermilion buttons
+    eachElement([&](const fs::path& file, const pugi::xml_node& node) {
+        const std::string kind = node.name();
+        if (kind != "BUTTON" && kind != "BUTTON5") return;
+        const std::string name = node.attribute("TEXTURE").value();
+        if (!vermilionPictures.count(name)) {
+            const tools::Image image = tools::readPng(builtFile(name));
+            vermilionPictures[name] = vermilionPixels(image, 0, image.width / 5) > 40 ? 1 : 0;
+        }
+        marked[file] += vermilionPictures[name];
+    });
+    ASSERT_GT(marked.size(), 20u);
+    for (const auto& [file, count] : marked) {
+        EXPECT_LE(count, 1) << file.filename();
+    }
+}
+
 TEST(ScreenLook, TheCurrentPageDotIsInkOnEveryIndicator) {
     std::set<std::string> dots;
     eachElement([&](const fs::path&, const pugi::xml_node& node) {
