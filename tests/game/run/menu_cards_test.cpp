@@ -1,8 +1,8 @@
 // The cards and questions of the menu screens in the real game, reached as a player reaches them
 // from a first start: the pack list with the packs still closed, the question a closed pack asks,
-// the tutorial list with its card, the shop, the question of a pack sold for coins with its price,
-// and the question before a profile is deleted, with its name. Each is written as a picture
-// cards_<screen>.png into the build folder.
+// a pack sold for coins and the question it asks, with its price, the tutorial list with its card,
+// the shop, and the question before a profile is deleted, with its name. Each is written as a
+// picture cards_<screen>.png into the build folder.
 
 #include "engine/ui/label.h"
 #include "engine/ui/pages.h"
@@ -107,6 +107,7 @@ TEST_F(MenuCards, ClosedPacksTheTutorialCardAndTheQuestionsShowWhatIsInPlay) {
     player.capture("cards_pack_buy_no_coins");
     player.clickWidget("confirm_pack_buy_dont_have_money", 3);
     player.waitGone("confirm_pack_buy_dont_have_money");
+    player.capture("cards_packs_one_for_coins");
 
     // The tutorial list through the side bar.
     player.clickWidget("Sidebar", gcWindow_Sidebar::kTutorials);
