@@ -54,6 +54,9 @@ void showWidget(JCPagesItem& card, const char* key, bool visible) {
 
 bool editionFlag(const char* key) { return intOf(screenContext().edition(), key) != 0; }
 
+// The longest text of a closed card's progress line, its terminator included.
+constexpr std::size_t kProgressCapacity = 64;
+
 JCPackList::Packs* normalPacks() {
     gcAppServices* services = hub();
     return services != nullptr ? &services->packs.group(JCPackList::kNormalGroup) : nullptr;
@@ -139,6 +142,8 @@ void gcWindow_Pack::onRefresh() { refreshCards(); }
 void gcWindow_Pack::refreshCards() {
     const bool byStars = editionFlag("pack_logic_stars");
     const bool paid = !editionFlag("free");
+    gcAppServices* services = hub();
+    const std::int32_t playerStars = services != nullptr ? services->packs.totalStars() : 0;
     bool marking = true;
     JCPagesItem* previous = nullptr;
     for (JCPagesItem* card : pages.items) {
@@ -159,7 +164,9 @@ void gcWindow_Pack::refreshCards() {
         // Closed: the stars it needs, or (where packs open one after another) that the pack
         // before must be finished; a locked pack shows its seal and, bought with money, its price.
         const bool closedByOrder = !open && !locked && !byStars && widgetIdOf(*card, "gui_required_order") >= 0;
-        showWidget(*card, "gui_required", !open && !locked && !closedByOrder);
+        const bool closedByStars = !open && !locked && !closedByOrder;
+        showWidget(*card, "gui_required", closedByStars);
+        showWidget(*card, "gui_progress", closedByStars);
         showWidget(*card, "gui_required_order", closedByOrder);
         showWidget(*card, "gui_lock", locked);
         showWidget(*card, "gui_price", locked && paid);
@@ -172,6 +179,10 @@ void gcWindow_Pack::refreshCards() {
             }
         } else if (QEL::JC_GUI_WLABEL* required = labelOf(*card, "gui_required")) {
             required->setPlainText(QEL::utf8ToWide(textOf(card->properties, "condition_to_pass")));
+        }
+        // Beside the stars a closed pack needs: the stars the player has toward them.
+        if (QEL::JC_GUI_WLABEL* progress = closedByStars ? labelOf(*card, "gui_progress") : nullptr) {
+            progress->showFormatted(kProgressCapacity, playerStars);
         }
         if (QEL::JC_GUI_WLABEL* price = labelOf(*card, "gui_price")) {
             price->setPlainText(QEL::utf8ToWide(textOf(card->properties, "price")));

@@ -1,10 +1,11 @@
 #pragma once
 // The pack list ("Packs"): the normal packs of the pack list as cards of a paged grid with a page
 // indicator. Each card shows whether its pack is open (its stars out of three per level) or closed
-// (the stars it needs, or that the pack before it must be finished first), a seal and its price
-// while it is locked, and a mark on the last open pack before the first closed one. A click on an
-// open pack opens its level list; on a closed one it says why it is closed; on a locked one it
-// offers to buy it, with money earned in play or, in a free edition, through the store.
+// (the stars it needs and the player's stars so far, or that the pack before it must be finished
+// first), a seal and its price while it is locked, and a mark on the last open pack before the
+// first closed one. A click on an open pack opens its level list; on a closed one it says why it is
+// closed; on a locked one it offers to buy it, with money earned in play or, in a free edition,
+// through the store.
 //
 // The cards are the pack objects of the pack list: the grid shows them but never deletes them.
 //
@@ -13,7 +14,8 @@
 //
 // Pack card properties (the card's "property" block): widget ids "gui_open", "gui_close",
 // "gui_active", "gui_score" (label), "gui_required" (label), and, when the card has them,
-// "gui_required_order" (label shown instead of the required stars where packs open in order),
+// "gui_progress" (label whose format gets the stars of every normal pack, beside the required
+// ones), "gui_required_order" (label shown instead of the required stars where packs open in order),
 // "gui_lock" (the seal) and "gui_price" (label of the price); then "is_open", "is_lock",
 // "condition_to_pass", "price" and "inapp".
 

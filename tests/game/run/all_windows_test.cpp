@@ -1,7 +1,7 @@
 // Every window of the shipped window list in the real game: each one opens alone on an empty
 // screen, opens fully, draws and closes again without a crash or a complaint on stderr (a picture of
-// each goes to <build>/screens/allwindows_<name>.png); and every window the game's code opens by
-// name is in that list.
+// each window that shows nothing of a game in play goes to <build>/screens/allwindows_<name>.png);
+// and every window the game's code opens by name is in that list.
 
 #include "engine/ui/window.h"
 #include "engine/ui/window_manager.h"
@@ -81,6 +81,16 @@ constexpr const char* kWindowsNamedInCode[] = {
     "Trophy_Get", "Shop", "Offerwall", "purchase_success", "purchase_fail",
 };
 
+// Windows that show what is in play (a level, a pack, a price, a trophy, a name) are empty when
+// they open alone; the runs that reach them as a player does draw them: the level list and level
+// start and finish (road_*), the tutorial list and a lesson's finish (cards_tutorial, tutorun_*),
+// the trophy announcement (trophy_get), the second chance for sale (storerun_*), the questions of
+// the pack list and the profile list (cards_*).
+const std::set<std::string> kShowsPlayData = {
+    "Levels", "Level_Title", "GP_Start", "GP_Finish", "Tutorial", "Tutorial_Finish", "Trophy_Get",
+    "Confirm_SecondChanceBuy", "confirm_pack_buy", "confirm_pack_is_close", "Players_Confirm_Del",
+};
+
 // Hides every window in the stack at once.
 void hideAll() {
     JCWindowManager* windows = test::runningWindows();
@@ -154,7 +164,9 @@ TEST_F(AllWindows, EveryWindowOfTheListOpensDrawsAndClosesAlone) {
                 opened.push_back(name);
             }
         });
-        player.capture("allwindows_" + name);
+        if (kShowsPlayData.count(name) == 0) {
+            player.capture("allwindows_" + name);
+        }
     }
     player.act(hideAll);
     player.waitFor(stackEmpty);
@@ -191,6 +203,9 @@ TEST_F(AllWindows, EveryWindowNamedInCodeIsInTheList) {
     }
     for (const char* name : kWindowsNamedInCode) {
         EXPECT_TRUE(names.count(name) == 1) << name << " is opened by the game but not in the window list";
+    }
+    for (const std::string& name : kShowsPlayData) {
+        EXPECT_TRUE(names.count(name) == 1) << name << " is not a window of the list";
     }
 }
 

@@ -123,6 +123,9 @@ void restartFromMenu(test::GamePlayer& player) {
 }
 
 TEST_F(LivesRun, RestartsAndLossesSpendTheLivesTheClockBringsThemBack) {
+    // The store edition: its lost level offers the second chance whatever the player's money, so
+    // the way to "confirm_restart_health_is_empty" goes through it.
+    useEdition("pc_full");
     test::ScopedWallClock clock(kStart);
     test::GamePlayer player;
     player.setPassLimit(60 * 600);

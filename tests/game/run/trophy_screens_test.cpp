@@ -1,11 +1,15 @@
-// The trophy screens in the real game: the trophy list with the bars of the menu screens, and the
-// announcement of a won trophy, drawn and written as pictures into the build folder.
+// The trophy screens in the real game, reached as a player reaches them: a first profile at the
+// title, then the side bar's trophy button from the pack list. The trophy list stands with the bars
+// of the menu screens and nothing of the title; a won trophy is then announced over it. Both are
+// written as pictures into the build folder.
 
 #include "engine/ui/window_manager.h"
 #include "game/app/app_context.h"
 #include "game/app/game.h"
 #include "game/app/game_profile.h"
 #include "game/app/trophies.h"
+#include "game/screens/sidebar.h"
+#include "run_steps.h"
 #include "support/game_player.h"
 
 #include <gtest/gtest.h>
@@ -17,23 +21,23 @@ namespace {
 
 using TrophyScreens = test::GameRunTest;
 
-TEST_F(TrophyScreens, TheListTheBarsAndTheAnnouncementAreDrawn) {
+TEST_F(TrophyScreens, TheListAndTheAnnouncementAreReachedThroughTheSideBar) {
     test::GamePlayer player;
-    player.waitFor([] { return test::gameLoaded(); });
+    bool titleUnderTrophies = true;
+    run::newProfile(player, "Ada");
+    // Coins and three trophies, as a player has them after a while.
     player.act([] {
         gcAppServices& hub = *test::runningServices();
-        gcGame& game = *hub.game;
-        ASSERT_NE(game.createPlayer(L"Ada"), nullptr);
         static_cast<gcPlayer*>(hub.players.current())->addStatistic("money", 640);
         for (const char* name : {"tr_complete_tutorial", "m_tr_time", "tr_bronze_coin"}) {
             hub.trophies.find(name)->achieved = true;
             QEL::G_TROPHY_MANAGER::notifyAchieved(&hub.events, hub.trophies.find(name));
         }
-        game.openTrophies();
-        game.showMenuBars();
     });
+    player.clickWidget("Sidebar", gcWindow_Sidebar::kTrophies);
     player.waitShown("Trophy");
-    player.waitFrames(30);
+    player.waitFor([] { return !test::isVisible("Packs") && test::screenStill(); });
+    player.act([&] { titleUnderTrophies = test::isVisible("Title") || test::isVisible("Title_Top"); });
     player.capture("trophies");
     player.act([] { EXPECT_TRUE(test::runningGame()->onTrophyAchieved("tr_silver_coin")); });
     player.waitShown("Trophy_Get");
@@ -42,6 +46,7 @@ TEST_F(TrophyScreens, TheListTheBarsAndTheAnnouncementAreDrawn) {
 
     EXPECT_EQ(player.run(), 100500);
     EXPECT_FALSE(player.stuck());
+    EXPECT_FALSE(titleUnderTrophies);
     EXPECT_EQ(player.pictures(), (std::vector<std::string>{"trophies", "trophy_get"}));
 }
 
