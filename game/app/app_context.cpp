@@ -112,6 +112,9 @@ bool gcAppContext::init() {
     }
     config_.loadXml(game->document_element());
     releaseXml(game);
+    if (!takeSaveFolder()) {
+        return false;
+    }
 
     if (!loadEdition()) {
         return false;
@@ -175,6 +178,7 @@ void gcAppContext::shutdown() {
     }
 
     hub_.reset();
+    saveLock_.release();
 }
 
 // --------------------------------------------------------------------------- repository groups
@@ -378,6 +382,35 @@ std::string gcAppContext::savePath() const {
     const JCProperty* product = config_.find("product");
     return base + "/" + (company != nullptr ? company->text() : std::string()) + "/" +
            (product != nullptr ? product->text() : std::string()) + "/";
+}
+
+bool gcAppContext::takeSaveFolder() {
+    saveLock_.release();
+    saveFolderInUse_ = false;
+    const std::string folder = savePath();
+    if (folder.empty()) {
+        std::cerr << "Nothing will be saved: no folder for saves is known\n";
+        return true;
+    }
+    if (!os::isFolder(folder) && !os::makeFolders(folder)) {
+        std::cerr << "The save folder " << folder << " cannot be created\n";
+        return true;
+    }
+    std::string error;
+    switch (saveLock_.lock(folder + kLockFile, &error)) {
+    case os::FileLock::State::taken:
+        saveFolderInUse_ = true;
+        return false;
+    case os::FileLock::State::failed:
+        std::cerr << "The save folder is not locked: " << error << "\n";
+        return true;
+    case os::FileLock::State::held:
+        break;
+    }
+    // Nobody else writes here now: temporaries are what an interrupted save left behind.
+    os::removeStaleTemporaries(folder + JCPlayerManager::fileName);
+    os::removeStaleTemporaries(QEL::gameXmlPath(folder));
+    return true;
 }
 
 bool gcAppContext::saveSettings() {

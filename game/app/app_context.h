@@ -7,6 +7,7 @@
 
 #include "engine/core/events.h"
 #include "engine/core/property_map.h"
+#include "engine/os/files.h"
 #include "engine/graphics/font_library.h"
 #include "engine/platform/sound_groups.h"
 #include "engine/resources/leaderboard_ids.h"
@@ -86,16 +87,28 @@ public:
     };
     static GameHooks& gameHooks();
 
-    // Start-up: repository groups, game.xml, the edition and the gameplay map, the language and its
+    // The file in the save folder whose lock the running copy of the game holds.
+    static constexpr const char* kLockFile = "game.lock";
+
+    // Start-up: repository groups, game.xml, the save folder (takeSaveFolder), the edition and the gameplay map, the language and its
     // strings, the side-bar sprites, the saved settings, the window mode, then the game object.
-    // False when no edition matches or the side-bar data is missing.
+    // False when another copy of the game uses the save folder, no edition matches or the side-bar
+    // data is missing.
     bool init();
     // Releases the game, saves, unloads windows, packs, language and repository groups, deletes the
-    // services.
+    // services; then lets go of the save folder.
     void shutdown();
 
     // <user data folder>/<company>/<product>/; empty when the user data folder is not known.
     std::string savePath() const;
+    // Only one copy of the game reads and writes a save folder: this one takes the lock of its
+    // kLockFile (made with the folder when missing) and holds it until shutdown, then removes what
+    // interrupted saves left there. False, and nothing of the folder read, when another copy holds
+    // it. A folder that cannot be made or locked (read-only, none known) is no reason to stop: its
+    // saves fail and the player is told then.
+    bool takeSaveFolder();
+    // The last takeSaveFolder found the save folder in use by another copy of the game.
+    bool saveFolderInUse() const { return saveFolderInUse_; }
     // Writes <save>/game.xml (every config key; written to a temporary file and renamed); false,
     // with a logged reason, when it cannot be written.
     bool saveSettings();
@@ -173,4 +186,6 @@ private:
     bool leftRight_ = false;
     bool topBottom_ = false;
     std::vector<std::string> dataFolders_;
+    os::FileLock saveLock_;
+    bool saveFolderInUse_ = false;
 };

@@ -27,6 +27,8 @@ constexpr std::uint32_t kClearColor = 0xFF444444u;
 constexpr float kMaxFrameTime = 1.0f / 30.0f;
 constexpr float kPlaylistInterval = 2.5f;
 constexpr const char* kSetUpFailedText = "The game could not be set up and has to close.";
+constexpr const char* kAlreadyRunningText =
+    "The game is already running. Only one copy of it can use your saved games at a time.";
 
 const QEL::JS_APP_REGISTRAR registrar(&gameMain);
 
@@ -44,10 +46,10 @@ gcGame* game() {
     return services != nullptr ? services->game : nullptr;
 }
 
-void showSetUpFailure() {
-    std::fprintf(stderr, "%s\n", kSetUpFailedText);
+void showSetUpFailure(const char* text = kSetUpFailedText) {
+    std::fprintf(stderr, "%s\n", text);
     void* window = QEL::gEngineObjects.mainWindow != nullptr ? QEL::gEngineObjects.mainWindow->nativeHandle() : nullptr;
-    os::showMessageBox("Error", kSetUpFailedText, window, os::MessageBoxIcon::error);
+    os::showMessageBox("Error", text, window, os::MessageBoxIcon::error);
 }
 
 // The loading screen's sprites give their textures back, then the screen goes; its destructor
@@ -157,7 +159,7 @@ std::int32_t onAppInit(std::intptr_t) {
     gcAppContext* context = gcAppContext::instance();
     if (!context->init()) {
         run.setupFailed = true;
-        showSetUpFailure();
+        showSetUpFailure(context->saveFolderInUse() ? kAlreadyRunningText : kSetUpFailedText);
         return kSetUpFailed;
     }
 
