@@ -10,7 +10,8 @@ namespace os {
 
 // Breaks every line of the text (lines end at '\n') at its spaces so that none is wider than
 // `width`; the space a line ends at goes. A word wider than `width` on its own (a long path) is
-// broken after its last '/' that fits, else before the first character that does not fit.
+// broken after its last '/' that fits (unless that leaves the line less than half full), else
+// before the first character that does not fit.
 // `widthOf(c)` is the width of one character (0 for bytes that only continue a character).
 // The text as it stands for a width of 0 or less.
 template <typename Char, typename WidthOf>
@@ -56,7 +57,9 @@ std::basic_string<Char> wrapLines(std::basic_string_view<Char> text, std::int64_
                     afterSlash = fits + 1;
                 }
             }
-            const std::size_t cut = afterSlash > 0 ? afterSlash : fits;
+            // After a '/' when that keeps at least half of what fits, so a path breaks at its
+            // folders without leaving a short line.
+            const std::size_t cut = afterSlash > 0 && afterSlash * 2 >= fits ? afterSlash : fits;
             if (cut == 0 && line.empty()) {
                 break;  // not even one character fits: it stands alone
             }

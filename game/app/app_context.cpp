@@ -413,26 +413,29 @@ bool gcAppContext::takeSaveFolder() {
     return true;
 }
 
-bool gcAppContext::saveSettings() {
+bool gcAppContext::saveSettings(std::string* problem) {
+    const auto fail = [problem](const std::string& text) {
+        std::cerr << "Settings not saved: " << text << "\n";
+        if (problem != nullptr) {
+            *problem = text;
+        }
+        return false;
+    };
     const std::string folder = savePath();
     if (folder.empty()) {
-        std::cerr << "Settings not saved: the user data folder is not known\n";
-        return false;
+        return fail("no folder for saves is known");
     }
     if (!os::exists(folder) && !os::makeFolders(folder)) {
-        std::cerr << "Settings not saved: the folder " << folder << " cannot be created\n";
-        return false;
+        return fail("the folder " + folder + " cannot be created");
     }
     pugi::xml_document document;
     config_.saveXml(document.append_child("game"));
     std::ostringstream bytes;
     document.save(bytes, "\t", pugi::format_default, pugi::encoding_utf8);
 
-    const std::string path = QEL::gameXmlPath(folder);
     std::string error;
-    if (!os::writeFileReplacing(path, bytes.str(), &error)) {
-        std::cerr << "Settings not saved to " << path << ": " << error << "\n";
-        return false;
+    if (!os::writeFileReplacing(QEL::gameXmlPath(folder), bytes.str(), &error)) {
+        return fail(error);
     }
     return true;
 }

@@ -110,8 +110,8 @@ public:
     // The last takeSaveFolder found the save folder in use by another copy of the game.
     bool saveFolderInUse() const { return saveFolderInUse_; }
     // Writes <save>/game.xml (every config key; written to a temporary file and renamed); false,
-    // with a logged reason, when it cannot be written.
-    bool saveSettings();
+    // with the reason logged and given in `problem`, when it cannot be written.
+    bool saveSettings(std::string* problem = nullptr);
     // Reads "fullscreen" back from <save>/game.xml; false (nothing changed) when there is no such
     // file or it is not readable as a settings file.
     bool loadSettings();
