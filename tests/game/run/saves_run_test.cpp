@@ -11,10 +11,13 @@
 #include "run_steps.h"
 #include "support/disk_full.h"
 #include "support/game_player.h"
+#include "support/scoped_env.h"
 #include "support/sdl_events.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
+
+#include <pwd.h>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -41,13 +44,17 @@ protected:
     // The save folder the game will use, known before it first runs: the user data folder, then
     // the company and product of the built game.xml.
     fs::path plannedSaveFolder() const {
-        pugi::xml_document config;
-        EXPECT_TRUE(config.load_file((built_.folder() / "Resources" / "game.xml").c_str()));
         fs::path folder = dataHome_;
         for (const char* key : {"company", "product"}) {
-            folder /= config.document_element().find_child_by_attribute("key", key).attribute("value").value();
+            folder /= builtConfig(key);
         }
         return folder;
+    }
+    // A value of the built game.xml.
+    std::string builtConfig(const char* key) const {
+        pugi::xml_document config;
+        EXPECT_TRUE(config.load_file((built_.folder() / "Resources" / "game.xml").c_str()));
+        return config.document_element().find_child_by_attribute("key", key).attribute("value").value();
     }
     std::vector<std::string> temporaries() const {
         std::vector<std::string> names;
@@ -207,6 +214,68 @@ TEST_F(SavesRun, ADamagedPlayersFileIsToldInTheGameOnceLoadedAndAnEndSignalThenS
     const std::string saved = readFile(folder / "players.xml");
     EXPECT_NE(saved.find("<Players current=\"Ash\""), std::string::npos) << saved;
     EXPECT_NE(saved.find("<player name=\"Ash\""), std::string::npos) << saved;
+}
+
+// The process runs as an account the password database does not know (its real user id; the
+// effective one stays, so files are reached as before) while the scope lives.
+class UnknownAccount {
+public:
+    static constexpr uid_t kId = 4242;
+    // Only root can take another id and come back.
+    static bool possible() { return ::geteuid() == 0 && ::getpwuid(kId) == nullptr; }
+    UnknownAccount() { ok_ = ::setresuid(kId, 0, 0) == 0; }
+    ~UnknownAccount() { (void)!::setresuid(0, 0, 0); }
+    UnknownAccount(const UnknownAccount&) = delete;
+    UnknownAccount& operator=(const UnknownAccount&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_ = false;
+};
+
+// No HOME and an account without a home: no folder for saves can be found. The player is told that
+// nothing will be saved, and nothing is written through a relative path into the game's folder.
+TEST_F(SavesRun, WithoutAnyFolderForSavesThePlayerIsToldAndNothingIsWrittenIntoTheGamesFolder) {
+    if (!UnknownAccount::possible()) {
+        GTEST_SKIP() << "needs root and a user id the password database does not know";
+    }
+    useEdition(builtConfig("edition"));  // a Resources folder of this test's own, to look into after
+    const fs::path gameFolder = dataHome_ / "edition";
+    const std::string config = readFile(gameFolder / "Resources" / "game.xml");
+    test::ScopedEnv noDataHome("XDG_DATA_HOME", nullptr);
+    test::ScopedEnv noHome("HOME", nullptr);
+    const UnknownAccount account;
+    ASSERT_TRUE(account.ok());
+
+    test::GamePlayer player;
+    NoticeText notice;
+    player.waitFor([] { return test::gameLoaded(); });
+    player.waitShown(gcGame::kSaveFailed);
+    player.act([&] { notice = noticeText(gcGame::kSaveFailed); });
+    player.capture("save_no_folder");
+    player.clickWidget(gcGame::kSaveFailed, JCWindow_Confirm::kYesId);
+    player.waitGone(gcGame::kSaveFailed);
+    startWithProfile(player, "Rowan");
+    player.quit();
+
+    EXPECT_EQ(player.run(), 100500);
+    EXPECT_FALSE(player.stuck());
+    EXPECT_TRUE(player.done());
+    EXPECT_NE(unbroken(notice.text).find("Nothing of this game will be saved"), std::string::npos)
+        << unbroken(notice.text);
+    EXPECT_TRUE(notice.fitsCard);
+    // A relative path is one below the working folder: the game's Resources folder.
+    std::vector<std::string> written;
+    for (const fs::path& folder : {gameFolder, gameFolder / "Resources"}) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("players.xml") || name.ends_with(".tmp") || name == "game.lock") {
+                written.push_back(entry.path().string());
+            }
+        }
+    }
+    EXPECT_EQ(written, std::vector<std::string>{});
+    EXPECT_EQ(readFile(gameFolder / "Resources" / "game.xml"), config);
 }
 
 // Starts the game's program from the build folder (its Resources beside it) on the same saves;
