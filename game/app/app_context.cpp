@@ -365,9 +365,12 @@ void gcAppContext::applyVideoMode() {
         setFullscreen(true);
     }
     QEL::engineSetVideoMode(fullscreen());
+    // Written only when they change: the loader thread lays windows out by them meanwhile.
     QEL::JS_APP_SETTINGS& settings = QEL::appSettings();
-    settings.width = kDesignWidth;
-    settings.height = kDesignHeight;
+    if (settings.width != kDesignWidth || settings.height != kDesignHeight) {
+        settings.width = kDesignWidth;
+        settings.height = kDesignHeight;
+    }
     chooseSideBarLayout(width, height, leftRight_, topBottom_);
 }
 
