@@ -1,5 +1,5 @@
-// What the game has to tell the player about their saves: a notice window over the game, shown
-// once loading has ended, one at a time.
+// Saving and reading the profiles, and what the player is told about them: a notice window over
+// the game, shown once loading has ended, one at a time.
 #include "game/app/game.h"
 
 #include "engine/core/text.h"
@@ -9,6 +9,8 @@
 #include "game/app/app_context.h"
 
 #include <cstdio>
+#include <string>
+#include <utility>
 
 void gcGame::tellPlayer(const std::string& window, const std::wstring& text) {
     const std::lock_guard<std::mutex> lock(noticesLock_);
