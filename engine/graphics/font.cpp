@@ -1,6 +1,7 @@
 #include "engine/graphics/font.h"
 
 #include "engine/core/engine.h"
+#include "engine/os/wrap_lines.h"
 
 #include <pugixml.hpp>
 
@@ -121,6 +122,13 @@ std::int32_t JC_WFONT::lineWidth(const wchar_t* text) const {
         }
     }
     return width;
+}
+
+std::wstring JC_WFONT::wrap(const std::wstring& text, std::int32_t width) const {
+    return os::wrapLines<wchar_t>(text, width, [this](wchar_t c) -> std::int64_t {
+        const JS_WGLYPH* found = glyph(static_cast<std::uint32_t>(c));
+        return found != nullptr ? found->xAdvance : 0;
+    });
 }
 
 std::int32_t JC_WFONT::alignOffsetX(const wchar_t* line) const {

@@ -75,6 +75,9 @@ public:
 
     // The sum of the advances up to the first line break (no kerning; unknown codes count 0).
     std::int32_t lineWidth(const wchar_t* text) const;
+    // The text with line breaks put in so that no line is wider than `width` pixels (advances as
+    // lineWidth counts them): at spaces, a long path after a '/' (os::wrapLines).
+    std::wstring wrap(const std::wstring& text, std::int32_t width) const;
     // Horizontal start of the line for the anchor: 0 (left), -width / 2 (middle), -width (right),
     // in whole pixels.
     std::int32_t alignOffsetX(const wchar_t* line) const;

@@ -1,7 +1,9 @@
 #include "engine/os/files.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,6 +132,54 @@ bool writeFileReplacing(const std::string& path, std::string_view bytes, std::st
     return true;
 }
 
+void removeStaleTemporaries(const std::string& path) {
+    const fs::path file(path);
+    const std::string prefix = file.filename().string() + ".";
+    const std::string suffix = ".tmp";
+    const std::string folder = file.parent_path().empty() ? std::string(".") : file.parent_path().string();
+    for (const std::string& name : listFiles(folder)) {
+        if (name.size() > prefix.size() + suffix.size() && name.starts_with(prefix) && name.ends_with(suffix)) {
+            ::unlink((fs::path(folder) / name).c_str());
+        }
+    }
+}
+
+FileLock::~FileLock() { release(); }
+
+FileLock::State FileLock::lock(const std::string& path, std::string* error) {
+    release();
+    const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (descriptor < 0) {
+        if (error != nullptr) {
+            *error = failure("cannot open " + path, errno);
+        }
+        return State::failed;
+    }
+    while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        const int code = errno;
+        if (code == EINTR) {
+            continue;
+        }
+        ::close(descriptor);
+        if (code == EWOULDBLOCK) {
+            return State::taken;
+        }
+        if (error != nullptr) {
+            *error = failure("cannot lock " + path, code);
+        }
+        return State::failed;
+    }
+    descriptor_ = descriptor;
+    return State::held;
+}
+
+void FileLock::release() {
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);  // lets go of the lock
+        descriptor_ = -1;
+    }
+}
+
 bool renameFile(const std::string& from, const std::string& to) {
     return !from.empty() && !to.empty() && ::rename(from.c_str(), to.c_str()) == 0;
 }
@@ -186,17 +236,33 @@ bool folderOrderLess(const std::string& a, const std::string& b) {
     return a < b;
 }
 
+std::string homeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
+        return home;
+    }
+    // Without it (a service, a cleared environment) the account's entry says where home is.
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+        return found->pw_dir;
+    }
+    return std::string();
+}
+
 std::string appDataFolder() {
     std::string folder;
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     if (dataHome != nullptr && dataHome[0] == '/') {
         folder = dataHome;
     } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] == '\0') {
+        const std::string home = homeFolder();
+        if (home.empty()) {
             return std::string();
         }
-        folder = std::string(home) + "/.local/share";
+        folder = home + "/.local/share";
     }
     while (folder.size() > 1 && folder.back() == '/') {
         folder.pop_back();

@@ -29,6 +29,37 @@ bool makeFolders(const std::string& path);
 // is then untouched, the temporary file removed and `error` (when given) says what failed.
 bool writeFileReplacing(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
+// Removes the temporary files that writes of the path (writeFileReplacing) left behind when their
+// process ended in the middle: the files named path + ".<anything>.tmp" beside it. Only while no
+// other writer of the path may be at work (under a lock of the folder, see FileLock).
+void removeStaleTemporaries(const std::string& path);
+
+// An advisory lock on a file (flock), held until it is released or destroyed, or the process
+// ends: the system lets go of it then, so a crash never leaves it held. Another process, or
+// another lock object of this one, cannot take it meanwhile; nobody waits for it.
+class FileLock {
+public:
+    enum class State {
+        held,    // this object holds it now
+        taken,   // someone else holds it
+        failed,  // the file cannot be made or locked (a read-only folder, no such folder)
+    };
+
+    FileLock() = default;
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // Lets go of a lock held before, then takes the lock of the file (created when missing).
+    // `error` (when given) says why it failed.
+    State lock(const std::string& path, std::string* error = nullptr);
+    void release();
+    bool held() const { return descriptor_ >= 0; }
+
+private:
+    int descriptor_ = -1;
+};
+
 // Renames a file or folder, replacing a file of the new name. False when it cannot.
 bool renameFile(const std::string& from, const std::string& to);
 
@@ -42,8 +73,12 @@ std::vector<std::string> listFolders(const std::string& folder);
 // The ordering of the listings above: true when a sorts before b.
 bool folderOrderLess(const std::string& a, const std::string& b);
 
+// The user's home folder: $HOME when it is an absolute path, else the home of the process's
+// account in the password database; empty when neither is known.
+std::string homeFolder();
+
 // The user's application-data folder (no trailing "/"): $XDG_DATA_HOME when it is an absolute
-// path, else $HOME/.local/share; created when missing. Empty when neither is known.
+// path, else <home>/.local/share (homeFolder); created when missing. Empty when neither is known.
 std::string appDataFolder();
 
 // Opens the file or address with the desktop's preferred application (xdg-open, looked up in

@@ -1,5 +1,7 @@
 #include "engine/os/message_box.h"
 
+#include "engine/os/wrap_lines.h"
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -33,6 +35,12 @@ Uint32 iconFlag(MessageBoxIcon icon) {
 
 }  // namespace
 
+std::string wrapMessageText(const std::string& text, std::size_t columns) {
+    return wrapLines<char>(text, static_cast<std::int64_t>(columns), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u ? 0 : 1;  // a UTF-8 character counts once
+    });
+}
+
 void showMessageBox(const std::string& caption, const std::string& text, void* parentWindow, MessageBoxIcon icon) {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
@@ -51,7 +59,8 @@ void showMessageBox(const std::string& caption, const std::string& text, void* p
     }
     if (usableVideoDriver()) {
         SDL_Window* parent = mainThread ? static_cast<SDL_Window*>(parentWindow) : nullptr;
-        if (SDL_ShowSimpleMessageBox(iconFlag(icon), caption.c_str(), text.c_str(), parent) != 0) {
+        if (SDL_ShowSimpleMessageBox(iconFlag(icon), caption.c_str(),
+                                     wrapMessageText(text, kMessageColumns).c_str(), parent) != 0) {
             std::fprintf(stderr, "(the message box could not be shown: %s)\n", SDL_GetError());
         }
     }

@@ -113,6 +113,9 @@ bool gcAppContext::init() {
     }
     config_.loadXml(game->document_element());
     releaseXml(game);
+    if (!takeSaveFolder()) {
+        return false;
+    }
 
     if (!loadEdition()) {
         const JCProperty* wanted = config_.find("edition");
@@ -187,6 +190,7 @@ void gcAppContext::shutdown() {
     }
 
     hub_.reset();
+    saveLock_.release();
 }
 
 // --------------------------------------------------------------------------- repository groups
@@ -373,9 +377,12 @@ void gcAppContext::applyVideoMode() {
         setFullscreen(true);
     }
     QEL::engineSetVideoMode(fullscreen());
+    // Written only when they change: the loader thread lays windows out by them meanwhile.
     QEL::JS_APP_SETTINGS& settings = QEL::appSettings();
-    settings.width = kDesignWidth;
-    settings.height = kDesignHeight;
+    if (settings.width != kDesignWidth || settings.height != kDesignHeight) {
+        settings.width = kDesignWidth;
+        settings.height = kDesignHeight;
+    }
     chooseSideBarLayout(width, height, leftRight_, topBottom_);
 }
 
@@ -392,26 +399,58 @@ std::string gcAppContext::savePath() const {
            (product != nullptr ? product->text() : std::string()) + "/";
 }
 
-bool gcAppContext::saveSettings() {
+bool gcAppContext::takeSaveFolder() {
+    saveLock_.release();
+    saveFolderInUse_ = false;
     const std::string folder = savePath();
     if (folder.empty()) {
-        std::cerr << "Settings not saved: the user data folder is not known\n";
+        std::cerr << "Nothing will be saved: no folder for saves is known\n";
+        return true;
+    }
+    if (!os::isFolder(folder) && !os::makeFolders(folder)) {
+        std::cerr << "The save folder " << folder << " cannot be created\n";
+        return true;
+    }
+    std::string error;
+    switch (saveLock_.lock(folder + kLockFile, &error)) {
+    case os::FileLock::State::taken:
+        saveFolderInUse_ = true;
         return false;
+    case os::FileLock::State::failed:
+        std::cerr << "The save folder is not locked: " << error << "\n";
+        return true;
+    case os::FileLock::State::held:
+        break;
+    }
+    // Nobody else writes here now: temporaries are what an interrupted save left behind.
+    os::removeStaleTemporaries(folder + JCPlayerManager::fileName);
+    os::removeStaleTemporaries(QEL::gameXmlPath(folder));
+    return true;
+}
+
+bool gcAppContext::saveSettings(std::string* problem) {
+    const auto fail = [problem](const std::string& text) {
+        std::cerr << "Settings not saved: " << text << "\n";
+        if (problem != nullptr) {
+            *problem = text;
+        }
+        return false;
+    };
+    const std::string folder = savePath();
+    if (folder.empty()) {
+        return fail("no folder for saves is known");
     }
     if (!os::exists(folder) && !os::makeFolders(folder)) {
-        std::cerr << "Settings not saved: the folder " << folder << " cannot be created\n";
-        return false;
+        return fail("the folder " + folder + " cannot be created");
     }
     pugi::xml_document document;
     config_.saveXml(document.append_child("game"));
     std::ostringstream bytes;
     document.save(bytes, "\t", pugi::format_default, pugi::encoding_utf8);
 
-    const std::string path = QEL::gameXmlPath(folder);
     std::string error;
-    if (!os::writeFileReplacing(path, bytes.str(), &error)) {
-        std::cerr << "Settings not saved to " << path << ": " << error << "\n";
-        return false;
+    if (!os::writeFileReplacing(QEL::gameXmlPath(folder), bytes.str(), &error)) {
+        return fail(error);
     }
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include "engine/core/events.h"
 #include "engine/core/property_map.h"
+#include "engine/os/files.h"
 #include "engine/graphics/font_library.h"
 #include "engine/platform/sound_groups.h"
 #include "engine/resources/leaderboard_ids.h"
@@ -86,9 +87,13 @@ public:
     };
     static GameHooks& gameHooks();
 
-    // Start-up: repository groups, game.xml, the edition and the gameplay map, the language and its
+    // The file in the save folder whose lock the running copy of the game holds.
+    static constexpr const char* kLockFile = "game.lock";
+
+    // Start-up: repository groups, game.xml, the save folder (takeSaveFolder), the edition and the gameplay map, the language and its
     // strings, the side-bar sprites, the saved settings, the window mode, then the game object.
-    // False when no edition matches or the side-bar data is missing.
+    // False when another copy of the game uses the save folder, no edition matches or the side-bar
+    // data is missing.
     bool init();
     // What stopped the set-up, for the player and the log: the step and the file it read; empty
     // while no step of this run's set-up (this one's or the game object's) has failed.
@@ -96,14 +101,22 @@ public:
     // Notes the failed step and its file (none: empty) and returns false, for the step to return.
     bool failSetUp(const std::string& step, const std::string& file);
     // Releases the game, saves, unloads windows, packs, language and repository groups, deletes the
-    // services.
+    // services; then lets go of the save folder.
     void shutdown();
 
     // <user data folder>/<company>/<product>/; empty when the user data folder is not known.
     std::string savePath() const;
+    // Only one copy of the game reads and writes a save folder: this one takes the lock of its
+    // kLockFile (made with the folder when missing) and holds it until shutdown, then removes what
+    // interrupted saves left there. False, and nothing of the folder read, when another copy holds
+    // it. A folder that cannot be made or locked (read-only, none known) is no reason to stop: its
+    // saves fail and the player is told then.
+    bool takeSaveFolder();
+    // The last takeSaveFolder found the save folder in use by another copy of the game.
+    bool saveFolderInUse() const { return saveFolderInUse_; }
     // Writes <save>/game.xml (every config key; written to a temporary file and renamed); false,
-    // with a logged reason, when it cannot be written.
-    bool saveSettings();
+    // with the reason logged and given in `problem`, when it cannot be written.
+    bool saveSettings(std::string* problem = nullptr);
     // Reads "fullscreen" back from <save>/game.xml; false (nothing changed) when there is no such
     // file or it is not readable as a settings file.
     bool loadSettings();
@@ -179,4 +192,6 @@ private:
     bool topBottom_ = false;
     std::vector<std::string> dataFolders_;
     std::string setUpProblem_;
+    os::FileLock saveLock_;
+    bool saveFolderInUse_ = false;
 };

@@ -198,8 +198,12 @@ bool gcGame::init() {
         return context_.failSetUp("loading the fonts", kFontDocument);
     }
 
-    // 6. The saved profiles.
+    // 6. The saved profiles; what became of them is told once the game is up.
     hub.players.setDelegate(this);
+    hub.players.setNotice([this](const std::string& text) {
+        std::fprintf(stderr, "Player profiles: %s\n", text.c_str());
+        tellPlayer(kPlayersNotice, noticeText("players_notice_text", text, context_.savePath()));
+    });
     loadPlayers();
 
     // 7. The in-app store.
@@ -308,6 +312,7 @@ bool gcGame::loadPurchaseAnimation() {
 void gcGame::update() {
     // What the loader thread handed over runs first.
     mainThread_.drain();
+    showNextNotice();
     if (windowsRefreshPending_.exchange(false, std::memory_order_acq_rel)) {
         refreshWindows();
     }
@@ -626,13 +631,6 @@ bool gcGame::isFirstLevelBeforeTutorial() const {
 
 // ------------------------------------------------------------------------------------ profiles and options
 
-void gcGame::loadPlayers() {
-    std::string message;
-    if (!::loadPlayers(hub_->players, context_.savePath(), systemWallClock(), &message) && !message.empty()) {
-        std::fprintf(stderr, "players: %s\n", message.c_str());
-    }
-}
-
 gcPlayer* gcGame::createPlayer(const std::wstring& name) {
     return ::createPlayer(hub_->players, templatePlayer_, name);
 }
@@ -762,15 +760,6 @@ void gcGame::loseLife() {
     if (player->health().spendLife()) {
         saveAll();
     }
-}
-
-void gcGame::saveAll() {
-    hub_->packs.storeProgress(hub_->players.current());
-    const std::string problem = hub_->players.save(context_.savePath());
-    if (!problem.empty()) {
-        std::fprintf(stderr, "players: %s\n", problem.c_str());
-    }
-    context_.saveSettings();
 }
 
 void gcGame::releaseResources() {

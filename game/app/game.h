@@ -29,7 +29,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 class gcAppContext;
@@ -73,6 +75,11 @@ class gcGame : public QEL::JC_IGP_DELEGATE,
 public:
     // Window names of the menu screens.
     static constexpr const char* kFadeTransition = "Fade_Transition";
+    // The notices: progress that cannot be saved, and what became of the saved profiles.
+    static constexpr const char* kSaveFailed = "Save_Failed";
+    static constexpr const char* kPlayersNotice = "Players_Notice";
+    // The widest line of a notice's text, in pixels: what its card holds.
+    static constexpr std::int32_t kNoticeWidth = 520;
 
     // The context's game: its services and maps must exist (the context has read its edition and
     // its gameplay map); the puzzle screen is built and joins the dispatcher, then the game.
@@ -179,8 +186,14 @@ public:
     void showSystemCursor(bool show);
     void onStatisticChanged(const std::string& key, JCProperty* property);
     void loseLife();
-    // Pack progress into the current profile, the players file, the settings file.
+    // Pack progress into the current profile, the players file, the settings file. The first save
+    // of a run that fails tells the player (kSaveFailed, with the folder and the reason); the game
+    // goes on.
     void saveAll();
+    // Shows the text in the notice window of that name (its message, broken into lines its card
+    // holds). From any thread: notices wait until loading has ended and, one after another, until
+    // the notice before has been closed.
+    void tellPlayer(const std::string& window, const std::wstring& text);
     // Shut-down: the cursor, the level, the windows', fonts', purchase animation's and sounds'
     // resources go; then everything is saved.
     void releaseResources();
@@ -322,6 +335,13 @@ private:
     // The tutorial manager with this object as its host.
     void installTutorials();
     static void onStatisticListener(std::intptr_t game, const std::string& key, JCProperty* property);
+    // The text of that strings key filled with the detail (the save folder left out of it) and
+    // the save folder.
+    std::wstring noticeText(const char* key, const std::string& detail, const std::string& folder) const;
+    // The save failure notice of that strings key with the reason; once a run.
+    void tellSaveFailure(const char* key, const std::string& folder, const std::string& reason);
+    // Main thread: the next waiting notice, when none is up.
+    void showNextNotice();
     // Applies and saves the purchased product when it is still pending.
     void applyPendingPurchase();
     // The provider's wrapper, or null.
@@ -336,6 +356,9 @@ private:
     JCStringTable* strings_; // the hub's
     gcMainThreadQueue mainThread_;
     std::atomic<bool> windowsRefreshPending_{false};
+    std::mutex noticesLock_;
+    std::deque<std::pair<std::string, std::wstring>> notices_;  // window, text; under the lock
+    std::atomic<bool> saveFailureTold_{false};
     gcGameDisplay* display_;
     gcTutorials* tutorials_ = nullptr;
     gcPackListProgress progress_;

@@ -25,6 +25,8 @@ constexpr std::uint32_t kClearColor = 0xFF444444u;
 constexpr float kMaxFrameTime = 1.0f / 30.0f;
 constexpr float kPlaylistInterval = 2.5f;
 constexpr const char* kSetUpFailedText = "The game could not be set up and has to close.";
+constexpr const char* kAlreadyRunningText =
+    "The game is already running. Only one copy of it can use your saved games at a time.";
 
 const QEL::JS_APP_REGISTRAR registrar(&gameMain);
 
@@ -43,8 +45,8 @@ gcGame* game() {
 }
 
 // Says that the set-up failed, and at which step and file.
-void showSetUpFailure() {
-    std::string text = kSetUpFailedText;
+void showSetUpFailure(const char* what = kSetUpFailedText) {
+    std::string text = what;
     const std::string& problem = gcAppContext::instance()->setUpProblem();
     if (!problem.empty()) {
         text += "\n" + problem;
@@ -161,7 +163,7 @@ std::int32_t onAppInit(std::intptr_t) {
     gcAppContext* context = gcAppContext::instance();
     if (!context->init()) {
         run.setupFailed = true;
-        showSetUpFailure();
+        showSetUpFailure(context->saveFolderInUse() ? kAlreadyRunningText : kSetUpFailedText);
         return kSetUpFailed;
     }
 

@@ -431,7 +431,10 @@ std::string JCPlayerManager::save(const std::string& saveFolder) const {
     std::string problem;
     if (!playersRead_) {
         problem = "the saved profiles were never read, so they are left as they are";
-    } else if (!saveFolder.empty() && !os::isFolder(saveFolder) && !os::makeFolders(saveFolder)) {
+    } else if (saveFolder.empty() || saveFolder.front() != '/') {
+        // A relative path would land in whatever the working folder is (the Resources folder).
+        problem = "no folder for saves is known";
+    } else if (!os::isFolder(saveFolder) && !os::makeFolders(saveFolder)) {
         problem = "the save folder " + saveFolder + " cannot be created";
     } else {
         // What the save is about to replace: only a good players file may be replaced, and it

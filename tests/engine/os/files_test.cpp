@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -94,11 +96,80 @@ TEST_F(FilesTest, AppDataFolderFollowsXdgDataHomeOnlyWhenAbsolute) {
         EXPECT_EQ(os::appDataFolder(), home + "/.local/share");
         EXPECT_TRUE(os::isFolder(home + "/.local/share"));
     }
-    {
-        ScopedEnv xdg("XDG_DATA_HOME", nullptr);
-        ScopedEnv noHome("HOME", nullptr);
-        EXPECT_EQ(os::appDataFolder(), "");
+}
+
+// Without an absolute HOME the account's home from the password database stands in: a save must
+// never go through a relative path (the working folder is the game's Resources).
+TEST_F(FilesTest, HomeFolderComesFromTheAccountWithoutAnAbsoluteHome) {
+    const passwd* account = ::getpwuid(::getuid());
+    ASSERT_NE(account, nullptr);
+    ASSERT_EQ(account->pw_dir[0], '/');
+    const std::string accountHome = account->pw_dir;
+    ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+    for (const char* home : {static_cast<const char*>(nullptr), "", "relative/home"}) {
+        SCOPED_TRACE(home != nullptr ? home : "(unset)");
+        ScopedEnv homeEnv("HOME", home);
+        EXPECT_EQ(os::homeFolder(), accountHome);
+        EXPECT_EQ(os::appDataFolder(), accountHome + "/.local/share");
     }
+}
+
+TEST_F(FilesTest, StaleTemporariesOfTheFileGoAndEverythingElseStays) {
+    const fs::path players = root / "players.xml";
+    for (const char* name : {"players.xml.412-0.tmp", "players.xml.9-17.tmp", "players.xml", "players.xml.bak",
+                             "players.xml.corrupt", "players.xml.tmp", "players.xml.1-1.tmp.keep", "game.xml.5-0.tmp",
+                             "other players.xml.3-0.tmp"}) {
+        touch(root / name);
+    }
+    fs::create_directories(root / "players.xml.folder.tmp" / "inside");
+
+    os::removeStaleTemporaries(players.string());
+
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(root)) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"game.xml.5-0.tmp", "other players.xml.3-0.tmp", "players.xml",
+                                              "players.xml.1-1.tmp.keep", "players.xml.bak", "players.xml.corrupt",
+                                              "players.xml.folder.tmp", "players.xml.tmp"}));
+}
+
+TEST_F(FilesTest, AFileLockIsHeldByOneHolderAtATimeAndGoesWithItsProcess) {
+    const std::string path = (root / "game.lock").string();
+    os::FileLock first;
+    os::FileLock second;
+    EXPECT_EQ(first.lock(path), os::FileLock::State::held);
+    EXPECT_EQ(second.lock(path), os::FileLock::State::taken);
+    EXPECT_FALSE(second.held());
+    first.release();
+    EXPECT_EQ(second.lock(path), os::FileLock::State::held);
+    second.release();
+
+    // A process that dies holding it (no clean-up of its own) leaves it free.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        os::FileLock held;
+        const char answer = held.lock(path) == os::FileLock::State::held ? 'y' : 'n';
+        (void)!::write(ready[1], &answer, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char answer = 0;
+    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+    EXPECT_EQ(answer, 'y');
+    EXPECT_EQ(first.lock(path), os::FileLock::State::taken);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(first.lock(path), os::FileLock::State::held);
+
+    EXPECT_EQ(second.lock((root / "missing" / "game.lock").string()), os::FileLock::State::failed);
 }
 
 TEST_F(FilesTest, OpenWithDesktopRunsXdgOpenWithThePathAndLeavesNoChildBehind) {

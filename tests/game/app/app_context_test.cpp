@@ -332,11 +332,44 @@ TEST_F(ContextTest, TheSaveFolderIsUnderTheUsersDataFolder) {
     {
         ScopedEnv none("XDG_DATA_HOME", nullptr);
         EXPECT_EQ(app.savePath(), home + "/.local/share/Maker/Game/");
+        // Never a relative path (the working folder is the Resources folder): the account's home.
         ScopedEnv noHome("HOME", nullptr);
-        EXPECT_EQ(app.savePath(), "");  // not at the root of the file system
-        EXPECT_FALSE(app.saveSettings());
-        EXPECT_FALSE(app.loadSettings());
+        EXPECT_EQ(app.savePath(), os::homeFolder() + "/.local/share/Maker/Game/");
+        EXPECT_EQ(app.savePath()[0], '/');
     }
+}
+
+TEST_F(ContextTest, OneCopyAtATimeTakesTheSaveFolderAndClearsWhatInterruptedSavesLeft) {
+    const std::string lock = saveFolder() + gcAppContext::kLockFile;
+    const std::vector<std::string> stale = {"players.xml.4242-0.tmp", "game.xml.4242-1.tmp"};
+    fs::create_directories(saveFolder());
+    for (const std::string& name : stale) {
+        std::ofstream(saveFolder() + name) << "<Players";
+    }
+    std::ofstream(saveFolder() + "players.xml.bak") << "<Players/>";
+    std::ofstream(saveFolder() + "game.xml") << "<game><param key=\"fullscreen\" value=\"true\"/></game>";
+
+    {
+        os::FileLock otherCopy;
+        ASSERT_EQ(otherCopy.lock(lock), os::FileLock::State::held);
+        EXPECT_FALSE(context().init());
+        EXPECT_TRUE(context().saveFolderInUse());
+        for (const std::string& name : stale) {
+            EXPECT_TRUE(fs::exists(saveFolder() + name)) << name << ": the other copy may be writing it";
+        }
+        EXPECT_FALSE(context().fullscreen()) << "the settings of the other copy's folder were read";
+    }
+
+    ASSERT_TRUE(context().init());
+    EXPECT_FALSE(context().saveFolderInUse());
+    for (const std::string& name : stale) {
+        EXPECT_FALSE(fs::exists(saveFolder() + name)) << name;
+    }
+    EXPECT_TRUE(fs::exists(saveFolder() + "players.xml.bak"));
+    os::FileLock secondCopy;
+    EXPECT_EQ(secondCopy.lock(lock), os::FileLock::State::taken);
+    context().shutdown();
+    EXPECT_EQ(secondCopy.lock(lock), os::FileLock::State::held);
 }
 
 // ------------------------------------------------------------------------------- saved settings

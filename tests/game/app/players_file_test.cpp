@@ -1,6 +1,7 @@
 #include "profile_fixture.h"
 
 #include "engine/core/text.h"
+#include "engine/os/files.h"
 #include "support/disk_full.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <iterator>
 #include <limits>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -594,6 +597,16 @@ TEST_F(PlayersFileTest, SavingCreatesTheFolderAndAFailedSaveKeepsTheOldFile) {
     const std::string file = folder + "plain_file";
     std::ofstream(file) << "x";
     EXPECT_NE(manager.save(file + "/"), "");
+
+    // Without a known folder nothing goes through a relative path into the working folder.
+    const std::string start = os::currentFolder();
+    ASSERT_TRUE(os::setCurrentFolder(folder + "company"));
+    for (const std::string unknown : {"", "relative/"}) {
+        EXPECT_NE(manager.save(unknown).find("no folder for saves"), std::string::npos) << unknown;
+    }
+    EXPECT_EQ(os::listFiles("."), std::vector<std::string>{});
+    EXPECT_EQ(os::listFolders("."), std::vector<std::string>{"product"});
+    ASSERT_TRUE(os::setCurrentFolder(start));
 }
 
 TEST(PlayerBinaryTest, AProfileAndItsLivesRoundTripAndShortStreamsStopCleanly) {
