@@ -85,10 +85,12 @@ constexpr const char* kWindowsNamedInCode[] = {
 // they open alone; the runs that reach them as a player does draw them: the level list and level
 // start and finish (road_*), the tutorial list and a lesson's finish (cards_tutorial, tutorun_*),
 // the trophy announcement (trophy_get), the second chance for sale (storerun_*), the questions of
-// the pack list and the profile list (cards_*).
+// the pack list and the profile list (cards_*), the notices of a failed save and of damaged
+// profiles (save_failed, players_notice).
 const std::set<std::string> kShowsPlayData = {
     "Levels", "Level_Title", "GP_Start", "GP_Finish", "Tutorial", "Tutorial_Finish", "Trophy_Get",
     "Confirm_SecondChanceBuy", "confirm_pack_buy", "confirm_pack_is_close", "Players_Confirm_Del",
+    "Save_Failed", "Players_Notice",
 };
 
 // Hides every window in the stack at once.
