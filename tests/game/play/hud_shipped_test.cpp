@@ -276,7 +276,8 @@ TEST_F(ShippedHud, TheButtonsStandInTheHudColumnClearOfTheBoard) {
     const QEL::JS_TRANSFORM coin = findWidget<QEL::JC_GUI_IMAGE>(*set, 2)->transform->world();
     const test::Rgb gold = at(coin.position.x, coin.position.y - 8.0f);
     EXPECT_GT(gold.r, gold.b + 60) << gold;
-    // The pause button glows only under the pointer: paper just outside its disc, then vermilion.
+    // The pause button glows only under the pointer: paper just outside its disc, then a ring of
+    // ink, never vermilion (vermilion marks mistakes and the default button).
     const QEL::JS_TRANSFORM pauseAt = pause->button->transform->world();
     const float haloY = pauseAt.position.y - 31.0f;
     const test::Rgb calm = at(pauseAt.position.x, haloY);
@@ -287,7 +288,8 @@ TEST_F(ShippedHud, TheButtonsStandInTheHudColumnClearOfTheBoard) {
     ASSERT_NO_FATAL_FAILURE(drawFrame());
     ASSERT_NO_FATAL_FAILURE(writeFrame("screens/puzzle_hud_pause_hover.png"));
     const test::Rgb glow = at(pauseAt.position.x, haloY);
-    EXPECT_GT(glow.r, glow.b + 30) << glow;
+    EXPECT_LT(sum(glow) + 40, sum(calm)) << glow << " against " << calm;
+    EXPECT_LT(glow.r, glow.b + 30) << glow;
 
     input_.keys[1] = 0;
     gameplay_->runCommand("control::reset_selection::reset");
