@@ -247,6 +247,14 @@ void gcWindow_Shop::onBeforeShow() {
     if (game_ == nullptr) {
         return;
     }
+    // Restoring purchases asks the store: where everything is sold for money the button would do
+    // nothing, so it is not offered.
+    if (gui != nullptr && gui->rootWidget != nullptr) {
+        if (auto* restore = gui->rootWidget->findWidget<QEL::JC_GUI_BUTTON5>(kRestore)) {
+            restore->visible = storeMode();
+            restore->setEnabled(restore->visible);
+        }
+    }
     game_->sendCommand("gameplay::pause");
     refresh();
     game_->services().events.post(25);

@@ -304,6 +304,24 @@ TEST_F(ShopScreen, TheStoreSellsAtItsPriceOnceItsProductIsValidAndHintsStayForMo
     EXPECT_EQ(spy_.events, std::vector<std::string>{"bought refill_hint"});
 }
 
+// Restoring purchases asks the store: where everything is sold for money there is no store and the
+// button is not offered; the store edition shows it.
+TEST_F(ShopScreen, RestoreStandsOnlyWhereAStoreSells) {
+    player(100);
+    auto* restore = shop_->gui->rootWidget->findWidget<QEL::JC_GUI_BUTTON5>(gcWindow_Shop::kRestore);
+    ASSERT_NE(restore, nullptr);
+    open("Shop");
+    EXPECT_FALSE(restore->visible) << "no store: nothing to restore";
+    EXPECT_FALSE(restore->enabled) << "nor a click that lands on it";
+    close("Shop");
+    frames(30);
+
+    useShippedStore();
+    open("Shop");
+    EXPECT_TRUE(restore->visible);
+    EXPECT_TRUE(restore->enabled);
+}
+
 // Every card the shipped catalogue sells for a profile's item or lives, bought in the menus and
 // during a level, for money in the edition without the store and through the simulated store in
 // the other: both give the same lives, allowed mistakes and trophy, and only money pays the price.
