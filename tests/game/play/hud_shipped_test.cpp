@@ -16,7 +16,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/window.h"
 #include "engine/ui/window_manager.h"
-#include "game/app/window_factory.h"
+#include "game/screens/window_factory.h"
 #include "game/play/hud_buttons.h"
 #include "game/play/hud_controls.h"
 #include "support/built_resources.h"
