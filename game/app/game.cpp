@@ -637,6 +637,18 @@ gcPlayer* gcGame::createPlayer(const std::wstring& name) {
     return ::createPlayer(hub_->players, templatePlayer_, name);
 }
 
+bool gcGame::removePlayer(const std::wstring& name) {
+    const bool hadCurrent = hub_->players.current() != nullptr;
+    if (!hub_->players.removePlayer(name)) {
+        return false;
+    }
+    // The greeting and the other windows still show the profile that went.
+    if (hadCurrent && hub_->players.current() == nullptr) {
+        refreshWindows();
+    }
+    return true;
+}
+
 void gcGame::settleSystemCursor(bool show) {
     if (show) {
         while (display_->showCursor(true) < 1) {

@@ -171,6 +171,9 @@ public:
     void loadPlayers();
     // A new profile copied from the template; null when the name is taken.
     gcPlayer* createPlayer(const std::wstring& name);
+    // Deletes the profile of that name; when it was the current one, none is current and every
+    // window shows so. False when no profile has the name.
+    bool removePlayer(const std::wstring& name);
     // Option events 0 to 3.
     void applySoundVolume();
     void applyMusicVolume();
