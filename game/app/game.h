@@ -204,6 +204,8 @@ public:
     bool allTrophiesAchieved() const;
     // Queues the announcements of the trophies won during the level (after the window queued last).
     void releaseAnnouncements();
+    // Shows the announcement when it still has trophies to show and is not up.
+    void showWaitingAnnouncement();
 
     // ------------------------------------------------------------ store
     // Starts buying the product of that name. Refused (false, nothing happens) without a current
