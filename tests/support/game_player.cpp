@@ -277,9 +277,10 @@ void GameRunTest::TearDown() {
     fs::remove_all(dataHome_, ignored);
 }
 
-void GameRunTest::useEdition(const std::string& edition) {
-    const fs::path start = dataHome_ / "edition";
+fs::path GameRunTest::copyResources(const std::string& folder) {
+    const fs::path start = dataHome_ / folder;
     const fs::path resources = start / "Resources";
+    fs::remove_all(start);
     fs::create_directories(resources);
     for (const fs::directory_entry& entry : fs::directory_iterator(built_.folder() / "Resources")) {
         // Pictures written by hand-started runs are no content.
@@ -287,7 +288,12 @@ void GameRunTest::useEdition(const std::string& edition) {
             fs::copy(entry.path(), resources / entry.path().filename(), fs::copy_options::recursive);
         }
     }
-    const fs::path config = resources / "game.xml";
+    return start;
+}
+
+void GameRunTest::useEdition(const std::string& edition) {
+    const fs::path start = copyResources("edition");
+    const fs::path config = start / "Resources" / "game.xml";
     std::string text = readFile(config);
     const std::string key = "key=\"edition\" value=\"";
     const std::size_t at = text.find(key);

@@ -138,6 +138,9 @@ protected:
     // whose game.xml names that edition becomes the game's folder, as a player who edits game.xml
     // has it. Call before the first run.
     void useEdition(const std::string& edition);
+    // A copy of the built Resources, changed as a test wants it, in a folder of the test's own;
+    // returns the folder that holds the copy (the one a game starts in).
+    std::filesystem::path copyResources(const std::string& folder);
     static std::string readFile(const std::filesystem::path& path);
 
     std::filesystem::path dataHome_;
