@@ -536,6 +536,9 @@ void JCPages::layoutItems() {
 void JCPages::setPageNumber(JCGUI_PageNumber* indicator) {
     pageNumber = indicator;
     if (pageNumber != nullptr) {
+        // One indicator serves several grids (the level list shows each pack's own): it marks the
+        // page this grid is on.
+        pageNumber->page->currentPage = currentPage;
         showPageCount();
         pageNumber->page->pageChanged = Closure<void()>(this, &JCPages::slideToPageNumber);
     }

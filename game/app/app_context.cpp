@@ -8,7 +8,7 @@
 #include "engine/platform/renderer.h"
 #include "engine/resources/repository.h"
 #include "engine/resources/resource_files.h"
-#include "game/app/window_factory.h"
+#include "game/screens/window_factory.h"
 
 #include <pugixml.hpp>
 

@@ -276,7 +276,15 @@ void gcGame::installTutorials() {
     gcTutorialHost host;
     host.events = &hub_->events;
     host.send = [this](const std::string& command) { sendCommand(command); };
-    host.startLevel = [this](const std::string& levelId) { return startLevel(levelId); };
+    host.startLevel = [this](const std::string& levelId) {
+        // The trophies of the last lesson waited behind its finish window, in the queue the level
+        // start empties: they are announced over the level's start window.
+        const bool started = startLevel(levelId);
+        if (started) {
+            showWaitingAnnouncement();
+        }
+        return started;
+    };
     host.isCellOpen = [this](std::int32_t column, std::int32_t row) {
         const gcElement* cell = gameplay_.isActive() ? gameplay_.board().cellAt(column, row) : nullptr;
         return cell != nullptr && cell->opened;
@@ -633,6 +641,18 @@ bool gcGame::isFirstLevelBeforeTutorial() const {
 
 gcPlayer* gcGame::createPlayer(const std::wstring& name) {
     return ::createPlayer(hub_->players, templatePlayer_, name);
+}
+
+bool gcGame::removePlayer(const std::wstring& name) {
+    const bool hadCurrent = hub_->players.current() != nullptr;
+    if (!hub_->players.removePlayer(name)) {
+        return false;
+    }
+    // The greeting and the other windows still show the profile that went.
+    if (hadCurrent && hub_->players.current() == nullptr) {
+        refreshWindows();
+    }
+    return true;
 }
 
 void gcGame::settleSystemCursor(bool show) {

@@ -178,6 +178,9 @@ public:
     void loadPlayers();
     // A new profile copied from the template; null when the name is taken.
     gcPlayer* createPlayer(const std::wstring& name);
+    // Deletes the profile of that name; when it was the current one, none is current and every
+    // window shows so. False when no profile has the name.
+    bool removePlayer(const std::wstring& name);
     // Option events 0 to 3.
     void applySoundVolume();
     void applyMusicVolume();
@@ -214,6 +217,8 @@ public:
     bool allTrophiesAchieved() const;
     // Queues the announcements of the trophies won during the level (after the window queued last).
     void releaseAnnouncements();
+    // Shows the announcement when it still has trophies to show and is not up.
+    void showWaitingAnnouncement();
 
     // ------------------------------------------------------------ store
     // Starts buying the product of that name. Refused (false, nothing happens) without a current

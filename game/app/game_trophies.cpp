@@ -165,6 +165,13 @@ void gcGame::releaseAnnouncements() {
     }
 }
 
+void gcGame::showWaitingAnnouncement() {
+    auto* announcement = dynamic_cast<gcWindow_TrophyGet*>(hub_->windows.find(kTrophyGet));
+    if (announcement != nullptr && !announcement->pending().empty() && !announcement->shown) {
+        hub_->windows.show(kTrophyGet, false);
+    }
+}
+
 bool gcGame::allTrophiesAchieved() const {
     for (const auto& trophy : hub_->trophies.trophies()) {
         if (trophy->name != kAllTrophies && !trophy->achieved) {

@@ -153,10 +153,11 @@ void gcWindow_Players::onDeleteResult(bool yes) {
     // The name the question showed: the one the player agreed to delete.
     const std::wstring doomed = std::move(pendingDelete_);
     pendingDelete_.clear();
-    if (!yes || doomed.empty() || list == nullptr || list->selectedText() == nullptr) {
+    gcGame* game = hub().game;
+    if (!yes || doomed.empty() || list == nullptr || list->selectedText() == nullptr || game == nullptr) {
         return;
     }
-    if (!hub().players.removePlayer(doomed)) {
+    if (!game->removePlayer(doomed)) {
         return;
     }
     fillList();

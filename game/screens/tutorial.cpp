@@ -188,6 +188,9 @@ void gcTutorialManager::startGame() {
     currentTutorial_.clear();
     index_ = 0;
     if (windows_ != nullptr) {
+        if (JCWindow* finish = windows_->findVisible(kLessonFinish)) {
+            finish->hide(true);
+        }
         if (JCWindow* fade = windows_->find(kFadeTransition)) {
             fade->closures.onShown = {};
             if (windows_->findVisible(kFadeTransition) != nullptr) {

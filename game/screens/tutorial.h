@@ -54,6 +54,8 @@ struct gcTutorialHost {
 class gcTutorialManager final : public gcTutorials {
 public:
     static constexpr const char* kFadeTransition = "Fade_Transition";
+    // The won lesson's finish window, up beside the step that leaves the tutorial.
+    static constexpr const char* kLessonFinish = "Tutorial_Finish";
 
     // The process-wide manager, made on first use.
     static gcTutorialManager& instance();
@@ -83,7 +85,8 @@ public:
     void restart() override;
     void nextStep() override;
     // Leaves the tutorial for the first level of the first normal pack: that level starts, the
-    // step is hidden at once and the tutorial forgotten, and a visible fade cover is hidden.
+    // step is hidden at once and the tutorial forgotten, and a visible lesson finish window and
+    // fade cover are hidden.
     void startGame();
 
     void setHost(gcTutorialHost host) { host_ = std::move(host); }

@@ -127,7 +127,7 @@ TEST(LevelCompiler, RejectsLevelsThePlayerCouldNotSolveOrSee) {
 }
 
 const char* const stepTemplate =
-    "<window _name=\"{name}\">\n{finish}<GUI><WLABEL TEXT=\"{text}\"/>"
+    "<window _name=\"{name}\" _layer=\"{layer}\">\n{finish}<GUI><WLABEL TEXT=\"{text}\"/>"
     "<BUTTON5 ID=\"3\" VISIBLE=\"{button_visible}\"><WLABEL TEXT=\"{button_text}\"/></BUTTON5></GUI>"
     "<settings>\n{settings}</settings></window>";
 
@@ -138,6 +138,7 @@ TEST(LevelCompiler, TutorialStepsBecomeStepWindowsThatWaitForCellsActionsOrAButt
     ASSERT_TRUE(document.load_string(tools::tutorialStepXml(cells, "t.01.step2", "t.01.step2.text", stepTemplate).c_str()));
     const pugi::xml_node window = document.document_element();
     EXPECT_STREQ(window.attribute("_name").value(), "t.01.step2");
+    EXPECT_STREQ(window.attribute("_layer").value(), "30");
     EXPECT_STREQ(window.child("finish").child("elements").attribute("value").value(), "0 1|2 1");
     EXPECT_FALSE(window.child("finish").child("action"));
     EXPECT_STREQ(window.child("GUI").child("WLABEL").attribute("TEXT").value(), "t.01.step2.text");
@@ -155,6 +156,8 @@ TEST(LevelCompiler, TutorialStepsBecomeStepWindowsThatWaitForCellsActionsOrAButt
     const pugi::xml_node settings = document.document_element().child("settings");
     EXPECT_STREQ(settings.find_child_by_attribute("key", "button_start_game").attribute("value").value(), "3");
     EXPECT_FALSE(document.document_element().child("finish"));
+    // It shows with the won lesson's finish window, and stands above it.
+    EXPECT_STREQ(document.document_element().attribute("_layer").value(), "55");
     EXPECT_STREQ(document.document_element().child("GUI").child("BUTTON5").child("WLABEL").attribute("TEXT").value(),
                  "tutorial_play");
 }

@@ -355,6 +355,16 @@ TutorialStep parseTutorialStep(std::string_view text, const std::string& name, c
     return step;
 }
 
+namespace {
+
+// Steps stand above the board and its bars. The step that leaves the tutorial shows with the won
+// lesson's finish window (layer 50, which takes every press below it), so it stands above that
+// window and below the trophy announcements (60) and the fade (100).
+constexpr const char* kStepLayer = "30";
+constexpr const char* kLeavingStepLayer = "55";
+
+}  // namespace
+
 std::string tutorialStepXml(const TutorialStep& step, const std::string& windowName, const std::string& textKey,
                             std::string_view stepTemplate) {
     std::string finish;
@@ -394,7 +404,8 @@ std::string tutorialStepXml(const TutorialStep& step, const std::string& windowN
                                        {"messages_start", messagesXml(start)},
                                        {"messages_end", messagesXml(step.end)},
                                        {"picture", picture},
-                                       {"text_x", step.picture.empty() ? "-50" : "8"}});
+                                       {"text_x", step.picture.empty() ? "-50" : "8"},
+                                       {"layer", step.button == "start_game" ? kLeavingStepLayer : kStepLayer}});
 }
 
 std::string escapeXml(std::string_view text) {

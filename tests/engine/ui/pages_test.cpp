@@ -494,6 +494,11 @@ TEST_F(PagesGrid, ThePageIndicatorFollowsTheGridAndTurnsIt) {
     frames(30);
     EXPECT_EQ(grid.currentPage, 1);
     EXPECT_EQ(indicator.page->currentPage, 0);  // detached: no longer told
+
+    // Attached again, as a window's indicator goes from one grid to another, it marks this grid's
+    // page.
+    grid.setPageNumber(&indicator);
+    EXPECT_EQ(indicator.page->currentPage, 1);
 }
 
 TEST(PagesItem, MessagesAndWidgetVisibility) {

@@ -12,7 +12,7 @@
 #include "engine/ui/dialogs.h"
 #include "engine/ui/window_manager.h"
 #include "game/app/app_context.h"
-#include "game/app/window_factory.h"
+#include "game/screens/window_factory.h"
 #include "game/app/game_profile.h"
 #include "game/app/pack_list.h"
 #include "game/app/store_catalogue.h"

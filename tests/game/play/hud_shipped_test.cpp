@@ -16,11 +16,11 @@
 #include "engine/ui/button.h"
 #include "engine/ui/window.h"
 #include "engine/ui/window_manager.h"
-#include "game/app/window_factory.h"
 #include "game/play/ambient_frame.h"
 #include "game/play/clues.h"
 #include "game/play/hud_buttons.h"
 #include "game/play/hud_controls.h"
+#include "game/screens/window_factory.h"
 #include "support/built_resources.h"
 #include "support/offscreen_renderer.h"
 

@@ -48,6 +48,11 @@ gcPagesItem_Shop* shopCard(const std::string& type);
 // The card's buy button takes clicks.
 bool buyEnabled(const std::string& type);
 
+// Where the title's "change player" text stands under the greeting (false while it is not there),
+// and the row of the profile list that shows the name.
+bool changePlayerPoint(int& x, int& y);
+bool profileRowPoint(const std::wstring& name, int& x, int& y);
+
 // Where the puzzle screen's hint digit and store button stand while they are up (false while they
 // are away or still sliding in).
 bool hintPoint(int& x, int& y);

@@ -2,11 +2,14 @@
 // profile typed on the keyboard, the first pack's first level, which asks whether to take the
 // tutorial first (yes), the tutorial list, then every lesson step by step doing what its note asks
 // (reading and pressing Next, dragging over a row or a column, crossing with the right button,
-// turning the check-mode switch, using the hint, finishing the picture), each lesson's finish
-// window, to the end of the pack. Afterwards the profile has passed the tutorial and the "First
-// Lessons" trophy was announced. A picture of every step goes to <build>/screens/tutorun_<n>.png.
+// turning the check-mode switch, using the hint, finishing the picture), one wrong fill along the
+// way (undone and flashed, at no cost), each lesson's finish window, to the end of the pack, whose
+// last note's Play leads to the first level of the first pack. Afterwards the profile has passed
+// the tutorial and the "First Lessons" trophy was announced. A picture of every step goes to
+// <build>/screens/tutorun_<n>.png.
 
 #include "engine/ui/checkbox.h"
+#include "engine/ui/label.h"
 #include "engine/ui/window_manager.h"
 #include "game/app/app_context.h"
 #include "game/app/game.h"
@@ -19,6 +22,7 @@
 #include "game/screens/pack_tutorial.h"
 #include "game/screens/pack_window.h"
 #include "game/screens/tutorial.h"
+#include "run_steps.h"
 #include "support/game_player.h"
 #include "support/sdl_events.h"
 
@@ -175,11 +179,53 @@ void reachStep(test::GamePlayer& player, Album& album, const std::string& window
 
 void pressNext(test::GamePlayer& player, const std::string& window) { click(player, widget(window, 3)); }
 
-std::vector<Step> treeLesson() {
+// What a wrong fill left behind, read once its flash has begun.
+struct WrongFill {
+    bool flashed = false;      // the note's red edge shows
+    bool cellOpen = true;      // the wrong cell stayed filled
+    std::int32_t errors = -1;  // the level's mistakes
+    std::int32_t livesLost = -1;
+    bool stillOnStep = false;
+    bool levelGoesOn = false;
+};
+WrongFill wrongFillSeen;
+
+// Fills the tree's empty top-left corner, which the step does not ask for: the fill is undone, the
+// note's edge flashes, and neither a mistake nor a life is counted.
+void wrongFill(Album& album, const std::string& window) {
+    test::GamePlayer& player = album.player;
+    auto livesBefore = std::make_shared<std::int32_t>(-1);
+    player.act([livesBefore] { *livesBefore = run::lives(); });
+    click(player, cell(0, 0));
+    player.waitFor([] {
+        gcWindow_TutorialStep* step = lessons().currentStep();
+        return step != nullptr && step->errorImage() != nullptr && step->errorImage()->visible;
+    });
+    player.waitFrames(6);
+    album.snap();
+    player.act([window, livesBefore] {
+        gcGameplay& play = run::gameplay();
+        const gcElement* corner = play.board().cellAt(0, 0);
+        wrongFillSeen.flashed = true;
+        wrongFillSeen.cellOpen = corner == nullptr || corner->opened || corner->isOpening();
+        wrongFillSeen.errors = play.result().errors;
+        wrongFillSeen.livesLost = *livesBefore - run::lives();
+        wrongFillSeen.stillOnStep = lessons().currentStep() != nullptr && lessons().currentStep()->name == window;
+        wrongFillSeen.levelGoesOn = play.isActive() && !play.isEnded();
+    });
+    // The flash fades before the row is drawn.
+    player.waitFrames(40);
+}
+
+std::vector<Step> treeLesson(Album& album) {
     const std::string at = "tutorial01.01_tree.";
     return {
         {at + "step1", [at](test::GamePlayer& p) { pressNext(p, at + "step1"); }},
-        {at + "step2", [](test::GamePlayer& p) { drag(p, cell(0, 1), cell(4, 1)); }},
+        {at + "step2",
+         [at, &album](test::GamePlayer& p) {
+             wrongFill(album, at + "step2");
+             drag(p, cell(0, 1), cell(4, 1));
+         }},
         {at + "step3", [](test::GamePlayer& p) { drag(p, cell(0, 2), cell(4, 2)); }},
         {at + "step4", [](test::GamePlayer& p) { drag(p, cell(2, 0), cell(2, 4)); }},
         {at + "step5",
@@ -256,6 +302,9 @@ TEST_F(TutorialRun, ANewcomerPlaysEveryLessonToTheEndOfThePack) {
     bool trophyAnnounced = false;
     bool passed = false;
     bool trophyWon = false;
+    bool landedOnFirstLevel = false;
+    bool finishGone = false;
+    bool tutorialOver = false;
 
     // The title; play without a profile asks for a name.
     player.waitFor([] { return test::gameLoaded() && test::fullyShown("Title") && test::fullyShown("Title_Top"); });
@@ -283,7 +332,7 @@ TEST_F(TutorialRun, ANewcomerPlaysEveryLessonToTheEndOfThePack) {
     album.snap();
     click(player, card("Levels", 0));
 
-    const std::vector<std::vector<Step>> pack{treeLesson(), houseLesson(), sunLesson()};
+    const std::vector<std::vector<Step>> pack{treeLesson(album), houseLesson(), sunLesson()};
     for (std::size_t lesson = 0; lesson < pack.size(); ++lesson) {
         for (const Step& step : pack[lesson]) {
             reachStep(player, album, step.window);
@@ -292,22 +341,43 @@ TEST_F(TutorialRun, ANewcomerPlaysEveryLessonToTheEndOfThePack) {
         // The lesson's finish: its picture, then on to the next lesson.
         player.waitShown("Tutorial_Finish");
         player.waitFrames(30);
-        album.snap();
-        click(player, widget("Tutorial_Finish", 1));
+        if (lesson + 1 < pack.size()) {
+            album.snap();
+            click(player, widget("Tutorial_Finish", 1));
+        }
     }
 
-    // The pack is done: the trophy it won is announced once its finish window has gone.
-    player.waitFor([&] {
+    // The last lesson won: its finish window and the tutorial's last note, whose Play leads to the
+    // first pack.
+    const std::string last = "tutorial01.03_sun.step4";
+    reachStep(player, album, last);
+    click(player, widget(last, 3));
+    // The first pack's first level starts; the pack's trophy is announced on the way (it is looked
+    // for until the level's start window has stood alone for a second).
+    auto aloneSince = std::make_shared<std::int32_t>(-1);
+    player.waitFor([&player, &trophyAnnounced, aloneSince] {
         trophyAnnounced = trophyAnnounced || test::isVisible("Trophy_Get");
-        return test::fullyShown("Trophy_Get");
+        if (trophyAnnounced || !test::fullyShown("GP_Start") || test::isVisible("Fade_Transition")) {
+            *aloneSince = -1;
+            return trophyAnnounced;
+        }
+        if (*aloneSince < 0) {
+            *aloneSince = player.frames();
+        }
+        return player.frames() - *aloneSince >= 60;
     });
-    player.waitFrames(20);
+    run::waitShownPastTrophies(player, "GP_Start");
     album.snap();
     player.act([&] {
         gcAppServices& hub = *test::runningServices();
         passed = hub.players.current() != nullptr && hub.players.current()->passedTutorial();
         const QEL::G_TROPHY* trophy = hub.trophies.find("tr_complete_tutorial");
         trophyWon = trophy != nullptr && trophy->achieved;
+        const JCPackList::Packs& normal = hub.packs.group(JCPackList::kNormalGroup);
+        const JCPack* pack = hub.packs.currentPack();
+        landedOnFirstLevel = !normal.empty() && pack == &normal.front() && pack->currentLevel == pack->firstLevel();
+        finishGone = !test::isVisible("Tutorial_Finish") && !test::isVisible(last);
+        tutorialOver = lessons().currentStep() == nullptr;
     });
     player.quit();
 
@@ -318,6 +388,15 @@ TEST_F(TutorialRun, ANewcomerPlaysEveryLessonToTheEndOfThePack) {
     EXPECT_TRUE(passed) << "the profile has passed the tutorial";
     EXPECT_TRUE(trophyWon);
     EXPECT_TRUE(trophyAnnounced) << "the trophy of the lessons was announced";
+    EXPECT_TRUE(landedOnFirstLevel) << "Play leads to the first level of the first pack";
+    EXPECT_TRUE(finishGone) << "the lesson's finish window and the last note are gone";
+    EXPECT_TRUE(tutorialOver);
+    EXPECT_TRUE(wrongFillSeen.flashed);
+    EXPECT_FALSE(wrongFillSeen.cellOpen) << "the wrong fill is undone";
+    EXPECT_EQ(wrongFillSeen.errors, 0) << "a lesson counts no mistakes";
+    EXPECT_EQ(wrongFillSeen.livesLost, 0);
+    EXPECT_TRUE(wrongFillSeen.stillOnStep);
+    EXPECT_TRUE(wrongFillSeen.levelGoesOn);
 }
 
 }  // namespace

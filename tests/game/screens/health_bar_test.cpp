@@ -2,7 +2,7 @@
 // refresh once per second of frame time, and the note a click flashes.
 #include "game/screens/bar_health.h"
 
-#include "game/app/window_factory.h"
+#include "game/screens/window_factory.h"
 
 #include "engine/ui/label.h"
 #include "game/app/game_profile.h"

@@ -8,7 +8,7 @@
 
 #include "engine/ui/label.h"
 #include "engine/ui/page_number.h"
-#include "game/app/window_factory.h"
+#include "game/screens/window_factory.h"
 
 #include <pugixml.hpp>
 

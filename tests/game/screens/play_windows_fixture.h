@@ -9,7 +9,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/window_manager.h"
 #include "game/app/game_fixture.h"
-#include "game/app/window_factory.h"
+#include "game/screens/window_factory.h"
 #include "game/screens/play_window.h"
 
 #include "engine/os/files.h"

@@ -4,7 +4,7 @@
 // change text lights up under the pointer and opens the profile list or the name entry.
 #include "game/screens/title.h"
 
-#include "game/app/window_factory.h"
+#include "game/screens/window_factory.h"
 
 #include "engine/graphics/font.h"
 #include "engine/ui/button.h"

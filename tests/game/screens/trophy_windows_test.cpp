@@ -6,7 +6,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/widget.h"
 #include "game/app/trophies.h"
-#include "game/app/window_factory.h"
+#include "game/screens/window_factory.h"
 #include "game/screens/bar_money.h"
 #include "game/screens/trophy_windows.h"
 

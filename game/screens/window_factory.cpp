@@ -1,5 +1,5 @@
 // The game's window creator.
-#include "game/app/window_factory.h"
+#include "game/screens/window_factory.h"
 
 #include <cstdio>
 #include <cstring>
