@@ -164,6 +164,11 @@ bool gcPlayerHealth::update() {
             return refilling_;
         }
         const std::int64_t now = clock_->seconds();
+        // A loss time later than now (the clock was wrong when the life was lost, or the file was
+        // edited) counts as now: no life waits longer than one period.
+        if (lossTimes_.front() > now) {
+            lossTimes_.front() = now;
+        }
         const std::int64_t oldest = lossTimes_.front();
         if (saturatingSubtract(now, oldest) < refillPeriod_) {
             refilling_ = true;
