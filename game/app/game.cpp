@@ -628,7 +628,8 @@ bool gcGame::isFirstLevelBeforeTutorial() const {
 
 void gcGame::loadPlayers() {
     std::string message;
-    if (!::loadPlayers(hub_->players, context_.savePath(), systemWallClock(), &message) && !message.empty()) {
+    if (!::loadPlayers(hub_->players, context_.savePath(), systemWallClock(), &message, &templatePlayer_) &&
+        !message.empty()) {
         std::fprintf(stderr, "players: %s\n", message.c_str());
     }
 }
