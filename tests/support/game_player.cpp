@@ -10,6 +10,8 @@
 #include "game_driver.h"
 #include "sdl_events.h"
 
+#include <pugixml.hpp>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -277,25 +279,45 @@ void GameRunTest::TearDown() {
     fs::remove_all(dataHome_, ignored);
 }
 
-void GameRunTest::useEdition(const std::string& edition) {
+void GameRunTest::useResourcesCopy(const std::function<void(const fs::path& resources)>& change) {
     const fs::path start = dataHome_ / "edition";
     const fs::path resources = start / "Resources";
-    fs::create_directories(resources);
-    for (const fs::directory_entry& entry : fs::directory_iterator(built_.folder() / "Resources")) {
-        // Pictures written by hand-started runs are no content.
-        if (entry.path().filename() != "screens") {
-            fs::copy(entry.path(), resources / entry.path().filename(), fs::copy_options::recursive);
+    if (!fs::exists(resources)) {
+        fs::create_directories(resources);
+        for (const fs::directory_entry& entry : fs::directory_iterator(built_.folder() / "Resources")) {
+            // Pictures written by hand-started runs are no content.
+            if (entry.path().filename() != "screens") {
+                fs::copy(entry.path(), resources / entry.path().filename(), fs::copy_options::recursive);
+            }
         }
     }
-    const fs::path config = resources / "game.xml";
-    std::string text = readFile(config);
-    const std::string key = "key=\"edition\" value=\"";
-    const std::size_t at = text.find(key);
-    ASSERT_NE(at, std::string::npos) << "game.xml names no edition";
-    const std::size_t from = at + key.size();
-    text.replace(from, text.find('"', from) - from, edition);
-    std::ofstream(config, std::ios::trunc) << text;
+    change(resources);
     usePathsOf(start);
+}
+
+void GameRunTest::useEdition(const std::string& edition) {
+    useResourcesCopy([&](const fs::path& resources) {
+        const fs::path config = resources / "game.xml";
+        std::string text = readFile(config);
+        const std::string key = "key=\"edition\" value=\"";
+        const std::size_t at = text.find(key);
+        ASSERT_NE(at, std::string::npos) << "game.xml names no edition";
+        const std::size_t from = at + key.size();
+        text.replace(from, text.find('"', from) - from, edition);
+        std::ofstream(config, std::ios::trunc) << text;
+    });
+}
+
+void GameRunTest::writeSaveFile(const std::string& name, const std::string& text) {
+    // The save folder is <data home>/<company>/<product>/, both named by the built game.xml.
+    pugi::xml_document config;
+    ASSERT_TRUE(config.load_file((built_.folder() / "Resources" / "game.xml").c_str()));
+    const auto setting = [&](const char* key) {
+        return config.document_element().find_child_by_attribute("param", "key", key).attribute("value").value();
+    };
+    const fs::path folder = dataHome_ / setting("company") / setting("product");
+    fs::create_directories(folder);
+    std::ofstream(folder / name, std::ios::binary | std::ios::trunc) << text;
 }
 
 fs::path GameRunTest::saveFolder() const { return fs::path(gcAppContext::instance()->savePath()); }

@@ -6,7 +6,6 @@
 // same save folder, and the progress it shows then is the progress it had. Every screen passed is
 // written as a picture road_<screen>.png into <build>/screens/.
 #include "engine/ui/dialogs.h"
-#include "engine/ui/listbox.h"
 #include "engine/ui/widget.h"
 #include "engine/ui/window_manager.h"
 #include "game/app/app_context.h"
@@ -16,7 +15,6 @@
 #include "game/app/pack_list.h"
 #include "game/play/element.h"
 #include "game/play/process.h"
-#include "game/screens/title.h"
 #include "run_steps.h"
 #include "support/game_player.h"
 #include "support/sdl_events.h"
@@ -38,37 +36,6 @@ gcAppServices& hub() { return *test::runningServices(); }
 gcGame& game() { return *test::runningGame(); }
 
 gcPlayer* current() { return static_cast<gcPlayer*>(hub().players.current()); }
-
-// The "change player" text under the greeting.
-bool changeText(int& x, int& y) {
-    auto* top = dynamic_cast<gcWindow_TitleTop*>(test::loadedWindow("Title_Top"));
-    if (top == nullptr || top->bigStyle.font == nullptr) {
-        return false;
-    }
-    const QEL::JS_VECTOR2 p = top->textPosition();
-    x = static_cast<int>(p.x);
-    y = static_cast<int>(p.y) + static_cast<int>(top->bigStyle.font->lineHeight());
-    return top->isOverChangeText(x, y);
-}
-
-// The row of the profile list that shows the name.
-bool profileRow(const std::wstring& name, int& x, int& y) {
-    JCWindow* players = test::loadedWindow("Players");
-    auto* list = players != nullptr ? players->gui->rootWidget->findWidget<QEL::JC_GUI_LISTBOX>(4) : nullptr;
-    if (list == nullptr || list->rowHeight <= 0) {
-        return false;
-    }
-    for (std::size_t row = 0; row < list->rows.size(); ++row) {
-        if (list->rows[row] == name) {
-            const QEL::JS_TRANSFORM world = list->transform->world();
-            const float top = world.position.y - static_cast<float>(list->rowHeight * list->visibleRows) * 0.5f;
-            x = static_cast<int>(world.position.x);
-            y = static_cast<int>(top + static_cast<float>(list->rowHeight) * (static_cast<float>(row) + 0.5f));
-            return true;
-        }
-    }
-    return false;
-}
 
 bool cellPoint(gcCellPos cell, Point& point) {
     const QEL::JS_VECTOR2 centre = game().gameplay().settings().cellCentre(cell.column, cell.row);
@@ -222,7 +189,7 @@ TEST_F(MainRoad, FromTheTitleThroughTwoLevelsAndARestart) {
     player.waitFor([] { return test::fullyShown("Title") && test::fullyShown("Title_Top") && !test::isVisible("Packs"); });
     waitQuiet(player);
     player.capture("road_title_ada");
-    run::clickAt(player, changeText);
+    run::clickAt(player, run::changeTextPoint);
     player.waitShown("Players");
     player.capture("road_players");
     player.clickWidget("Players", 5);
@@ -236,15 +203,15 @@ TEST_F(MainRoad, FromTheTitleThroughTwoLevelsAndARestart) {
     player.capture("road_players_two");
     player.act([&] { profiles = hub().players.playerNames(); });
     // Ben is chosen; then, through the profile list again, Ada.
-    run::clickAt(player, [](int& x, int& y) { return profileRow(L"Ben", x, y); });
+    run::clickAt(player, [](int& x, int& y) { return run::profileRowPoint(L"Ben", x, y); });
     player.clickWidget("Players", 8);
     player.waitGone("Players");
     player.waitFor([] { return test::fullyShown("Title") && test::fullyShown("Title_Top"); });
     player.act([&] { chosenFirst = current() != nullptr ? current()->name() : L""; });
     player.capture("road_title_ben");
-    run::clickAt(player, changeText);
+    run::clickAt(player, run::changeTextPoint);
     player.waitShown("Players");
-    run::clickAt(player, [](int& x, int& y) { return profileRow(L"Ada", x, y); });
+    run::clickAt(player, [](int& x, int& y) { return run::profileRowPoint(L"Ada", x, y); });
     player.clickWidget("Players", 8);
     player.waitGone("Players");
     player.waitFor([] { return test::fullyShown("Title") && test::fullyShown("Title_Top"); });

@@ -1,6 +1,7 @@
 #include "run_steps.h"
 
 #include "engine/ui/button.h"
+#include "engine/ui/listbox.h"
 #include "engine/ui/pages.h"
 #include "engine/ui/widget.h"
 #include "engine/ui/window_manager.h"
@@ -14,6 +15,7 @@
 #include "game/screens/level_window.h"
 #include "game/screens/pack_window.h"
 #include "game/screens/shop.h"
+#include "game/screens/title.h"
 #include "support/sdl_events.h"
 
 #include <cmath>
@@ -100,6 +102,35 @@ bool levelCardPoint(std::size_t index, int& x, int& y) {
     auto* levels = dynamic_cast<gcWindow_Level*>(test::loadedWindow("Levels"));
     return levels != nullptr && levels->levelGrid != nullptr && index < levels->levelGrid->items.size() &&
            cardPoint(levels->levelGrid->items[index], 0, x, y);
+}
+
+bool changeTextPoint(int& x, int& y) {
+    auto* top = dynamic_cast<gcWindow_TitleTop*>(test::loadedWindow("Title_Top"));
+    if (top == nullptr || top->bigStyle.font == nullptr) {
+        return false;
+    }
+    const QEL::JS_VECTOR2 p = top->textPosition();
+    x = static_cast<int>(p.x);
+    y = static_cast<int>(p.y) + static_cast<int>(top->bigStyle.font->lineHeight());
+    return top->isOverChangeText(x, y);
+}
+
+bool profileRowPoint(const std::wstring& shown, int& x, int& y) {
+    JCWindow* players = test::loadedWindow("Players");
+    auto* list = players != nullptr ? players->gui->rootWidget->findWidget<QEL::JC_GUI_LISTBOX>(4) : nullptr;
+    if (list == nullptr || list->rowHeight <= 0) {
+        return false;
+    }
+    for (std::size_t row = 0; row < list->rows.size(); ++row) {
+        if (list->rows[row] == shown) {
+            const QEL::JS_TRANSFORM world = list->transform->world();
+            const float top = world.position.y - static_cast<float>(list->rowHeight * list->visibleRows) * 0.5f;
+            x = static_cast<int>(world.position.x);
+            y = static_cast<int>(top + static_cast<float>(list->rowHeight) * (static_cast<float>(row) + 0.5f));
+            return true;
+        }
+    }
+    return false;
 }
 
 gcPagesItem_Shop* shopCard(const std::string& type) {

@@ -31,6 +31,10 @@ bool cardPoint(JCPagesItem* card, std::int32_t widget, int& x, int& y);
 // none).
 bool packCardPoint(std::size_t index, int& x, int& y);
 bool levelCardPoint(std::size_t index, int& x, int& y);
+// Where the greeting's "change player" text stands on the title, and the profile list's row that
+// shows the text (false when there is none).
+bool changeTextPoint(int& x, int& y);
+bool profileRowPoint(const std::wstring& shown, int& x, int& y);
 // The shop's card that sells the type, or null.
 gcPagesItem_Shop* shopCard(const std::string& type);
 // The card's buy button takes clicks.
