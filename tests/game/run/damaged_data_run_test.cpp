@@ -99,9 +99,11 @@ TEST_F(DamagedData, ALevelThatCannotStartSaysSoOverTheLevelList) {
     useResourcesCopy([](const fs::path& resources) {
         const fs::path level = resources / "pack01" / "01_leaf.xml";
         std::string text = readFile(level);
-        const std::size_t grid = text.find("grid=");
-        ASSERT_NE(grid, std::string::npos);
-        text.replace(grid, 4, "gird");
+        for (const std::string tag : {"<settings", "</settings>"}) {
+            const std::size_t at = text.find(tag);
+            ASSERT_NE(at, std::string::npos) << tag;
+            text.insert(at + tag.find("settings"), "lost_");
+        }
         std::ofstream(level, std::ios::binary | std::ios::trunc) << text;
     });
     test::GamePlayer player;
