@@ -30,12 +30,16 @@ fi
 shot="$(realpath -m "$OLDPWD/$QUELMAR_SCREENSHOT")"
 case "$QUELMAR_SCREENSHOT" in /*) shot="$QUELMAR_SCREENSHOT" ;; esac
 export QUELMAR_SHOT_FILE="$shot" QUELMAR_SHOT_AFTER="${QUELMAR_SCREENSHOT_AFTER:-12}"
+# The game's own status comes out of the script: 0 after it ended as asked (the TERM sent here
+# saves and ends it so), non-zero when it failed.
+status=0
 xvfb-run -a -s "$screen" bash -c '
   ./nonogram "$@" &
   game=$!
   sleep "$QUELMAR_SHOT_AFTER"
   xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$QUELMAR_SHOT_FILE"
   kill "$game" 2>/dev/null || true
-  wait "$game" 2>/dev/null || true
-' play "$@"
+  wait "$game"
+' play "$@" || status=$?
 echo "Screenshot: $shot"
+exit "$status"

@@ -172,6 +172,15 @@ extern JS_ENGINE_OBJECTS gEngineObjects;
 
 // Shell entry points.
 
+// What the application's main function returns after a run that ended as asked, and when the
+// engine or the application could not be set up.
+constexpr std::int32_t kAppRunEnded = 100500;
+constexpr std::int32_t kAppRunFailed = -100500;
+// The process's exit status for the application main's result: EXIT_SUCCESS after a run that
+// ended as asked, EXIT_FAILURE for anything else. The system keeps only the low eight bits of a
+// status, so the result itself would read as a failure (100500 is 148) or as a success.
+int processExitStatus(std::int32_t appResult);
+
 // Puts the application's main function in slot 11 and engineDefaultClose in slot 10.
 void engineRegister(JS_CALLBACK_FUNCTION appMain);
 // Ends the process at once with exit code -100500.

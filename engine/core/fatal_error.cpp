@@ -32,6 +32,25 @@ std::string pendingName;
     std::_Exit(-1);
 }
 
+// A worker's way out when no main loop shows the box: the text goes to stderr.
+[[noreturn]] void reportAndExit(const std::string& name) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), fatalLoadErrorText(name).c_str());
+    std::fflush(nullptr);
+    std::_Exit(-1);
+}
+
+void raiseHandedOverError() {
+    if (!pending.load()) {
+        return;
+    }
+    std::string name;
+    {
+        const std::lock_guard<std::mutex> guard(pendingLock);
+        name = pendingName;
+    }
+    showAndExit(name);
+}
+
 }  // namespace
 
 std::string fatalLoadErrorText(const std::string& name) {
@@ -44,10 +63,8 @@ void fatalLoadError(const std::string& name) {
         showAndExit(name);
     }
     if (!mainThreadServes.load()) {
-        // No main loop looks for it: the box cannot be shown from here, the text goes to stderr.
-        std::fprintf(stderr, "%s: %s\n", name.c_str(), fatalLoadErrorText(name).c_str());
-        std::fflush(nullptr);
-        std::_Exit(-1);
+        // No main loop looks for it: the box cannot be shown from here.
+        reportAndExit(name);
     }
     {
         const std::lock_guard<std::mutex> guard(pendingLock);
@@ -56,23 +73,24 @@ void fatalLoadError(const std::string& name) {
             pending.store(true);
         }
     }
-    // The main thread shows the box and ends the process; this thread goes no further.
-    for (;;) {
+    // The main thread shows the box and ends the process; this thread goes no further. When the
+    // main loop ends first (the window was closed meanwhile), the main thread may be waiting for
+    // this very thread at the exit: the process ends from here.
+    while (mainThreadServes.load()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    reportAndExit(name);
 }
 
 void raisePendingFatalError() {
     mainThreadServes.store(true);
-    if (!pending.load()) {
-        return;
-    }
-    std::string name;
-    {
-        const std::lock_guard<std::mutex> guard(pendingLock);
-        name = pendingName;
-    }
-    showAndExit(name);
+    raiseHandedOverError();
+}
+
+void stopServingFatalErrors() {
+    mainThreadServes.store(false);
+    // An error handed over during the last pass still gets its box.
+    raiseHandedOverError();
 }
 
 bool fatalErrorPending() {

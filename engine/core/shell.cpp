@@ -96,7 +96,11 @@ void engineRegister(JS_CALLBACK_FUNCTION appMain) {
 }
 
 std::int32_t engineDefaultClose(std::intptr_t) {
-    std::_Exit(-100500);
+    std::_Exit(kAppRunFailed);
+}
+
+int processExitStatus(std::int32_t appResult) {
+    return appResult == kAppRunEnded ? EXIT_SUCCESS : EXIT_FAILURE;
 }
 
 void engineResetSettings() {
@@ -171,6 +175,8 @@ void engineRun() {
             engineDrawTick();
         }
     }
+    // The exit waits for the workers; one that fails to load from now on ends the process itself.
+    stopServingFatalErrors();
     invokeCallback(gEngineCallbacks.onExit);
 }
 

@@ -26,6 +26,7 @@ public:
 };
 
 std::atomic<Clock*> installedClock{nullptr};
+std::atomic<WallClockSource> installedWallClock{nullptr};
 
 }  // namespace
 
@@ -51,7 +52,14 @@ void sleep(std::uint32_t milliseconds) {
     currentClock().sleep(milliseconds);
 }
 
+void setWallClockSource(WallClockSource source) {
+    installedWallClock.store(source, std::memory_order_release);
+}
+
 std::int64_t wallClockSeconds() {
+    if (const WallClockSource source = installedWallClock.load(std::memory_order_acquire)) {
+        return source();
+    }
     const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
     return std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch).count();
 }

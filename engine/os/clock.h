@@ -1,7 +1,7 @@
 #pragma once
 // Time: a monotonic millisecond clock as a 32-bit count that wraps, sleeping, and wall-clock
-// seconds. The engine reads time only through the current clock, so a test can install a clock
-// of its own and drive the loop and its timers step by step.
+// seconds. The engine reads time only through the current clock and the wall-clock source, so a
+// test can install its own and drive the loop, its timers and the calendar step by step.
 
 #include <cstdint>
 
@@ -29,7 +29,12 @@ void setCurrentClock(Clock* clock);
 std::uint32_t milliseconds();
 void sleep(std::uint32_t milliseconds);
 
-// Wall-clock seconds since 1970-01-01 UTC.
+// Wall-clock seconds since 1970-01-01 UTC, from the installed source or else the system's.
 std::int64_t wallClockSeconds();
+
+// A source of wall-clock seconds; it may be called from any thread.
+using WallClockSource = std::int64_t (*)();
+// Installs a source (set it before the game starts); nullptr restores the system's clock.
+void setWallClockSource(WallClockSource source);
 
 }  // namespace os

@@ -1,8 +1,10 @@
 #include "engine/os/window.h"
 
 #include <SDL.h>
+#include <signal.h>
 
 #include <bitset>
+#include <csignal>
 #include <filesystem>
 #include <system_error>
 #include <unordered_map>
@@ -18,6 +20,36 @@ int gCursorCount = 0;
 
 void fail(const std::string& what) {
     gLastError = what + ": " + SDL_GetError();
+}
+
+// SDL turns SIGINT and SIGTERM into a quit event, so that the game saves and ends as when its
+// window is closed. A hang-up (the terminal closed, a logout) takes the same road: the handler
+// only notes it, and the next look at the event queue puts the quit event there.
+volatile std::sig_atomic_t gHangUp = 0;
+
+void onHangUp(int) {
+    gHangUp = 1;
+}
+
+void catchHangUp() {
+    struct sigaction current {};
+    if (sigaction(SIGHUP, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) {
+        return;  // ignored (started under nohup) or handled by someone else: left so
+    }
+    struct sigaction action {};
+    action.sa_handler = &onHangUp;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+void queueQuitOnHangUp() {
+    if (gHangUp != 0) {
+        gHangUp = 0;
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
 }
 
 // The video system and the GL library stay loaded once started: unloading the GL driver and loading
@@ -37,6 +69,7 @@ bool startVideo() {
         return false;
     }
     started = true;
+    catchHangUp();
     return true;
 }
 
@@ -413,6 +446,7 @@ void* Window::nativeHandle() const {
 }
 
 bool Window::pollEvent(WindowEvent& event) {
+    queueQuitOnHangUp();
     SDL_Event in;
     while (SDL_PollEvent(&in) != 0) {
         if (state_->translate(in, event)) {

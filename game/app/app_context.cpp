@@ -99,6 +99,7 @@ bool gcAppContext::init() {
         hub_->windows.clickSound = Closure<void(const std::string&)>::member<&gcAppContext::playSound>(this);
     }
     QEL::appSettings().stretch = true;
+    setUpProblem_.clear();
 
     if (QEL::JC_REPOSITORY* repo = repository()) {
         repo->load("");
@@ -114,7 +115,10 @@ bool gcAppContext::init() {
     releaseXml(game);
 
     if (!loadEdition()) {
-        return false;
+        const JCProperty* wanted = config_.find("edition");
+        return failSetUp("finding the edition \"" + (wanted != nullptr ? wanted->text() : std::string()) +
+                             "\" that game.xml names",
+                         kEditions);
     }
     if (platformCode() != 0) {
         config_.setString("lang", noLocaleString());
@@ -137,7 +141,7 @@ bool gcAppContext::init() {
     hub_->strings.load(strings->child("Workbook").child("Worksheet").child("Table").child("Row"));
 
     if (!loadSideBars()) {
-        return false;
+        return failSetUp("loading the side bars", kDataXml);
     }
     loadSettings();
     applyVideoMode();
@@ -146,6 +150,14 @@ bool gcAppContext::init() {
         hub_->game = gameHooks().create(*this);
     }
     return true;
+}
+
+bool gcAppContext::failSetUp(const std::string& step, const std::string& file) {
+    setUpProblem_ = "Failed step: " + step;
+    if (!file.empty()) {
+        setUpProblem_ += "\nFile: " + file;
+    }
+    return false;
 }
 
 void gcAppContext::shutdown() {

@@ -90,6 +90,11 @@ public:
     // strings, the side-bar sprites, the saved settings, the window mode, then the game object.
     // False when no edition matches or the side-bar data is missing.
     bool init();
+    // What stopped the set-up, for the player and the log: the step and the file it read; empty
+    // while no step of this run's set-up (this one's or the game object's) has failed.
+    const std::string& setUpProblem() const { return setUpProblem_; }
+    // Notes the failed step and its file (none: empty) and returns false, for the step to return.
+    bool failSetUp(const std::string& step, const std::string& file);
     // Releases the game, saves, unloads windows, packs, language and repository groups, deletes the
     // services.
     void shutdown();
@@ -173,4 +178,5 @@ private:
     bool leftRight_ = false;
     bool topBottom_ = false;
     std::vector<std::string> dataFolders_;
+    std::string setUpProblem_;
 };

@@ -175,7 +175,7 @@ bool gcGame::init() {
 
     // 2. The packs.
     if (!hub.packs.load(strings_, editionText(edition, "pack_item"))) {
-        return false;
+        return context_.failSetUp("loading the packs", editionText(edition, "pack_item"));
     }
 
     // 3. The sound groups; the effects and the music are loaded now.
@@ -192,10 +192,10 @@ bool gcGame::init() {
 
     // 4. Trophies; 5. fonts.
     if (!hub.trophies.load(editionText(edition, "trophies"))) {
-        return false;
+        return context_.failSetUp("loading the trophies", editionText(edition, "trophies"));
     }
     if (!fonts_->load(kFontDocument)) {
-        return false;
+        return context_.failSetUp("loading the fonts", kFontDocument);
     }
 
     // 6. The saved profiles.
@@ -252,7 +252,7 @@ bool gcGame::init() {
 
     // 12. The game's own cursor on the desktop.
     if (desktop() && !cursor_.load(kCursorDocument)) {
-        return false;
+        return context_.failSetUp("loading the cursor", kCursorDocument);
     }
 
     // 13. Every window of the game.
@@ -260,7 +260,7 @@ bool gcGame::init() {
 
     // 14. The purchase animation.
     if (!loadPurchaseAnimation()) {
-        return false;
+        return context_.failSetUp("loading the purchase animation", kDataDocument);
     }
 
     // 15. The puzzle screen's documents.
@@ -283,7 +283,7 @@ void gcGame::installTutorials() {
 }
 
 bool gcGame::loadPurchaseAnimation() {
-    if (editionText(context_.edition(), "inapp").empty()) {
+    if (!sellsThroughStore()) {
         return true;
     }
     pugi::xml_document* document = repository().acquireXml(kDataDocument);
@@ -802,7 +802,7 @@ void gcGame::releaseResources() {
         repo->collect();
     }
     fonts_->releaseTextures();
-    if (!editionText(context_.edition(), "inapp").empty()) {
+    if (sellsThroughStore()) {
         purchaseBackground_.releaseTexture();
         purchaseAnimation_.releaseTexture();
     }
@@ -901,7 +901,7 @@ void gcGame::applyPurchase(std::int32_t) {
     }
 }
 
-void gcGame::applyProduct(const std::string& name) {
+bool gcGame::applyProduct(const std::string& name) {
     gcPlayer* player = currentPlayer();
     // The profile's item goes to the next tier it may still buy (a tier below 0 leaves it); false,
     // and nothing happens, without a profile or such a tier.
@@ -935,7 +935,9 @@ void gcGame::applyProduct(const std::string& name) {
     } else if (name.starts_with("life")) {
         if (raiseTier("life")) {
             player->health().refillAll();
-            hub_->trophies.update("m_tr_lifes", QEL::JS_TROPHY_CONDITION::withInt("", player->item("life")));
+            if (hub_->trophies.update("m_tr_lifes", QEL::JS_TROPHY_CONDITION::withInt("", player->item("life")))) {
+                onTrophyAchieved("m_tr_lifes");
+            }
         }
     } else if (name.starts_with("error")) {
         if (raiseTier("error")) {
@@ -946,7 +948,33 @@ void gcGame::applyProduct(const std::string& name) {
         if (player != nullptr) {
             player->health().refillOne();
         }
+    } else {
+        return false;
     }
+    return true;
+}
+
+bool gcGame::sellsThroughStore() const { return !editionText(context_.edition(), "inapp").empty(); }
+
+bool gcGame::buyWithMoney(const JCStoreItem& entry) {
+    gcPlayer* player = currentPlayer();
+    if (player == nullptr) {
+        return false;
+    }
+    if (player->money() < entry.price()) {
+        return false;
+    }
+    // The entry's name is its product's: the money buys what the store would sell under it.
+    const std::string name = entry.name();
+    if (!applyProduct(name)) {
+        if (entry.value() >= 0) {
+            player->setItem(name, entry.value());
+        }
+        sendCommand("gameplay::buy::" + name);
+    }
+    player->subtractStatistic("money", entry.price());
+    saveAll();
+    return true;
 }
 
 JCStoreItem* gcGame::findStoreItem(const std::string& name) const {
@@ -1088,20 +1116,38 @@ void gcGame::Services::updateHintTrophy(std::uint32_t hintUse) {
     }
 }
 
+// The store sells the second chance as its product; without a store the shop's catalogue sells it
+// for money, and only to a profile that has the price.
 bool gcGame::Services::secondChanceExists() const {
-    return QEL::JC_IGP_MANAGER::instance().findProductByName("second_chance") != nullptr;
+    if (game_.sellsThroughStore()) {
+        return QEL::JC_IGP_MANAGER::instance().findProductByName("second_chance") != nullptr;
+    }
+    return secondChanceValid();
 }
 
 bool gcGame::Services::secondChanceValid() const {
-    const QEL::JS_IGP_PRODUCT* product = QEL::JC_IGP_MANAGER::instance().findProductByName("second_chance");
-    return product != nullptr && product->valid;
+    if (game_.sellsThroughStore()) {
+        const QEL::JS_IGP_PRODUCT* product = QEL::JC_IGP_MANAGER::instance().findProductByName("second_chance");
+        return product != nullptr && product->valid;
+    }
+    const JCStoreItem* entry = game_.findStoreItem("second_chance");
+    const gcPlayer* player = game_.currentPlayer();
+    return entry != nullptr && player != nullptr && player->money() >= entry->price();
 }
 
 std::string gcGame::Services::secondChancePrice() const {
-    const QEL::JS_IGP_PRODUCT* product = QEL::JC_IGP_MANAGER::instance().findProductByName("second_chance");
-    return product != nullptr ? product->priceText : std::string();
+    if (game_.sellsThroughStore()) {
+        const QEL::JS_IGP_PRODUCT* product = QEL::JC_IGP_MANAGER::instance().findProductByName("second_chance");
+        return product != nullptr ? product->priceText : std::string();
+    }
+    const JCStoreItem* entry = game_.findStoreItem("second_chance");
+    return entry != nullptr ? std::to_string(entry->price()) : std::string();
 }
 
 void gcGame::Services::buySecondChance() {
-    game_.purchase("second_chance");
+    if (game_.sellsThroughStore()) {
+        game_.purchase("second_chance");
+    } else if (const JCStoreItem* entry = game_.findStoreItem("second_chance")) {
+        game_.buyWithMoney(*entry);
+    }
 }

@@ -215,11 +215,21 @@ public:
     // purchase succeeded (a paid item must not wait for the window, which a quit or a crash may
     // never close); one still pending is applied and saved here. Then the shop is refreshed.
     void applyPurchase(std::int32_t result);
-    // What a bought product gives, by its name: "pack..." unlocks every normal pack selling it,
-    // "life_refill" brings every lost life back, "life..." and "error..." raise the profile's next
-    // tier of "life" or "error", "second_chance" grants the second chance and one life. Anything
-    // else, and the profile products without a current profile, do nothing. Not saved here.
-    void applyProduct(const std::string& name);
+    // What a product gives, by its name, whether the store sold it or the shop sold it for money:
+    // "pack..." unlocks every normal pack selling it, "life_refill" brings every lost life back,
+    // "life..." and "error..." raise the profile's next tier of "life" or "error" ("life" also
+    // brings every life and rewards the lives trophy when it is won), "second_chance" grants the
+    // second chance and one life. The profile products without a current profile do nothing. Not
+    // saved here. False for a name that is none of these.
+    bool applyProduct(const std::string& name);
+    // The edition sells through the store (its "inapp" names the products); otherwise the shop
+    // sells everything for the money earned in play.
+    bool sellsThroughStore() const;
+    // Buys the catalogue entry with the current profile's money: when the profile has its price,
+    // the price is paid, the entry's product applied (an entry that is no product sets the
+    // profile's item of its name to its value and tells the puzzle screen), and everything saved.
+    // False, and nothing happens, without a profile or without the money.
+    bool buyWithMoney(const JCStoreItem& entry);
     // The store entry of that name the current profile may still buy; null without a profile.
     JCStoreItem* findStoreItem(const std::string& name) const;
 

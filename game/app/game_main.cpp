@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr std::int32_t kRunEnded = 100500;
-constexpr std::int32_t kRunFailed = -100500;
 constexpr std::int32_t kSetUpFailed = -112;
 constexpr std::uint32_t kClearColor = 0xFF444444u;
 constexpr float kMaxFrameTime = 1.0f / 30.0f;
@@ -44,10 +42,16 @@ gcGame* game() {
     return services != nullptr ? services->game : nullptr;
 }
 
+// Says that the set-up failed, and at which step and file.
 void showSetUpFailure() {
-    std::fprintf(stderr, "%s\n", kSetUpFailedText);
+    std::string text = kSetUpFailedText;
+    const std::string& problem = gcAppContext::instance()->setUpProblem();
+    if (!problem.empty()) {
+        text += "\n" + problem;
+    }
+    std::fprintf(stderr, "%s\n", text.c_str());
     void* window = QEL::gEngineObjects.mainWindow != nullptr ? QEL::gEngineObjects.mainWindow->nativeHandle() : nullptr;
-    os::showMessageBox("Error", kSetUpFailedText, window, os::MessageBoxIcon::error);
+    os::showMessageBox("Error", text, window, os::MessageBoxIcon::error);
 }
 
 // The loading screen's sprites give their textures back, then the screen goes; its destructor
@@ -125,13 +129,13 @@ std::int32_t gameMain(std::intptr_t) {
     if (QEL::engineInit("") < 0) {
         // The engine objects that were made go again; the context never started the game.
         QEL::engineShutdown();
-        return kRunFailed;
+        return QEL::kAppRunFailed;
     }
     if (QEL::gEngineCallbacks.renderer != nullptr) {
         QEL::gEngineCallbacks.renderer->setClearColor(kClearColor);
     }
     QEL::engineRun();
-    return appRun().setupFailed ? kRunFailed : kRunEnded;
+    return appRun().setupFailed ? QEL::kAppRunFailed : QEL::kAppRunEnded;
 }
 
 std::int32_t onAppUpdate(std::intptr_t) {
@@ -176,7 +180,9 @@ std::int32_t loaderWork(QEL::JC_LOADER* loader) {
     loader->setProgress(10);
     std::int32_t result = kSetUpFailed;
     gcGame* current = game();
-    if (current != nullptr && current->init()) {
+    if (current == nullptr) {
+        gcAppContext::instance()->failSetUp("making the game object", "");
+    } else if (current->init()) {
         loader->setProgress(40);
         current->activateMenuWindows();
         result = 1;

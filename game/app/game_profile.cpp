@@ -373,6 +373,11 @@ void gcPlayer::subtractStatistic(const std::string& key, std::int32_t amount) {
     statistic_.setInt(key, saturatingAdd32(old, -static_cast<std::int64_t>(amount)));
 }
 
+std::int32_t gcPlayer::money() const {
+    const JCProperty* value = statistic_.find("money");
+    return value != nullptr ? value->intValue() : 0;
+}
+
 void gcPlayer::resetStatistic(const std::string& key) {
     statistic_.setInt(key, 0);
     raiseMaximum(key, 0);

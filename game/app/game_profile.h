@@ -126,6 +126,8 @@ public:
 
     JCPropertyMap& statistic() { return statistic_; }
     const JCPropertyMap& statistic() const { return statistic_; }
+    // The integer form of the "money" statistic (0 when absent).
+    std::int32_t money() const;
     gcPlayerHealth& health() { return health_; }
     const gcPlayerHealth& health() const { return health_; }
     bool inappBought() const { return inappBought_; }

@@ -40,6 +40,11 @@ std::int32_t JCStoreItem::value() const {
     return property != nullptr ? property->intValue() : 0;
 }
 
+std::int32_t JCStoreItem::price() const {
+    const JCProperty* property = JCPropertyMap::find("price");
+    return property != nullptr ? property->intValue() : 0;
+}
+
 bool JCStoreItem::endless() const {
     const JCProperty* property = JCPropertyMap::find("endless");
     return property != nullptr && property->intValue() != 0;

@@ -35,6 +35,8 @@ public:
 
     // The integer form of "value" (0 when absent or not a number).
     std::int32_t value() const;
+    // The integer form of "price" (0 when absent or not a number).
+    std::int32_t price() const;
     bool endless() const;
     const std::string& name() const;
 

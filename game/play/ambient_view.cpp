@@ -203,6 +203,9 @@ gcHighlight::gcHighlight(QEL::gEventManager& events) {
 }
 
 bool gcHighlight::load(const pugi::xml_node& element, const gcBoardSettings& board) {
+    // A level starts without bands: those of the last cell of the level before (its winning or
+    // losing claim ends it before the selection is cleared) would stand at the screen's edges.
+    visible = false;
     const pugi::xml_attribute verticalName = element.attribute("vertical");
     const pugi::xml_attribute horizontalName = element.attribute("horisontal");
     if (!element || !verticalName || !horizontalName || !readIntPair(element, "shift", shift)) {
@@ -457,8 +460,8 @@ bool gcAmbientView::loadElement(const pugi::xml_node& root, const JCFontLibrary:
         const pugi::xml_attribute size = element.attribute("size");
         return size ? QEL::readInt(size.value()) : 160;
     };
-    const std::int32_t leftSize = thickness(left);
-    const std::int32_t upSize = thickness(up);
+    const std::int32_t leftSize = board->leftEarSize > 0 ? board->leftEarSize : thickness(left);
+    const std::int32_t upSize = board->upEarSize > 0 ? board->upEarSize : thickness(up);
 
     upEar.step = board->cellWidth;
     upEar.count = board->columns;

@@ -107,7 +107,8 @@ public:
 
     // "vertical", "horisontal" (band texture names) and "shift" are required. The horizontal band
     // becomes board width x cell height starting at the board's left edge, the vertical one cell
-    // width x board height starting at its top edge, both tiling their texture.
+    // width x board height starting at its top edge, both tiling their texture. The bands start
+    // hidden.
     bool load(const pugi::xml_node& element, const gcBoardSettings& board);
     void loadResources();
     void releaseResources();

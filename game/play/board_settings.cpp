@@ -35,7 +35,14 @@ bool fitsInt(std::int64_t value) {
     return value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max();
 }
 
+std::int32_t earSize(const pugi::xml_node& settings, const char* name) {
+    const pugi::xml_attribute size = settings.child(name).attribute("size");
+    return size ? QEL::readInt(size.value()) : 0;
+}
+
 }  // namespace
+
+gcBoardSettings::~gcBoardSettings() = default;
 
 bool gcBoardSettings::load(const pugi::xml_node& settings) {
     if (!settings) {
@@ -59,6 +66,7 @@ bool gcBoardSettings::load(const pugi::xml_node& settings) {
         !readSprite(settings, "selection_no", selectionNo)) {
         return false;
     }
+    readLevelLook(settings);
     // Mouse positions are divided by the cell size, and cells are laid out per block.
     if (cellWidth < 1 || cellHeight < 1 || columns < 0 || rows < 0 || blockX < 0 || blockY < 0) {
         return false;
@@ -86,7 +94,28 @@ bool gcBoardSettings::deriveGeometry() {
     return true;
 }
 
-QEL::G_ANIMATION& gcBoardSettings::animation(const std::string& name) { return animations[name]; }
+void gcBoardSettings::readLevelLook(const pugi::xml_node& settings) {
+    levelAnimations.clear();
+    for (const pugi::xml_node& element : settings.child("animations").children()) {
+        if (element.type() == pugi::node_element) {
+            QEL::G_ANIMATION& animation = levelAnimations[element.attribute("name").value()];
+            animation = QEL::G_ANIMATION();
+            animation.load(element);
+        }
+    }
+    levelNumbers.reset();
+    if (const pugi::xml_node numbers = settings.child("numbers")) {
+        levelNumbers = std::make_unique<pugi::xml_document>();
+        levelNumbers->append_copy(numbers);
+    }
+    leftEarSize = earSize(settings, "left_ear");
+    upEarSize = earSize(settings, "up_ear");
+}
+
+QEL::G_ANIMATION& gcBoardSettings::animation(const std::string& name) {
+    const auto own = levelAnimations.find(name);
+    return own != levelAnimations.end() ? own->second : animations[name];
+}
 
 QEL::JS_VECTOR2 gcBoardSettings::cellCentre(std::int32_t column, std::int32_t row) const {
     const std::int32_t gapsX = blockX != 0 ? column / blockX : 0;

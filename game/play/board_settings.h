@@ -10,9 +10,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace pugi {
+class xml_document;
 class xml_node;
 }
 
@@ -22,13 +24,20 @@ public:
     gcBoardSettings(const gcBoardSettings&) = delete;
     gcBoardSettings& operator=(const gcBoardSettings&) = delete;
 
+    ~gcBoardSettings();
+
     // Reads "elSize", "grid", "block", "shiftBlock", "position", "bonuses" and the sprites "block",
     // "selection_yes" and "selection_no", in this order, then derives the geometry. False at the
     // first missing part, for a cell size below 1, for a negative grid or block size and for a board
     // too large for its integer sizes; the fields read before keep their new values.
+    // A level drawn for its own cell size may also carry "animations" (replacing the shared ones of
+    // the same names), "numbers" (its clue panels, in the form of the numbers document) and
+    // "left_ear" and "up_ear" (attribute "size": the thickness of its clue strips); nothing of
+    // these stays from the previous level.
     bool load(const pugi::xml_node& settings);
 
-    // The animation of that name; an empty one is added under the name when there is none.
+    // The level's animation of that name, else the shared one; an empty shared one is added under
+    // the name when neither exists.
     QEL::G_ANIMATION& animation(const std::string& name);
 
     // The centre of the cell at (column, row), with the block gaps.
@@ -56,6 +65,10 @@ public:
     QEL::G_SPRITE blockSprite;
     QEL::G_SPRITE selectionYes;  // the mark of a cell selected with 100
     QEL::G_SPRITE selectionNo;   // the mark of a cell selected with 101
+    std::map<std::string, QEL::G_ANIMATION> levelAnimations;
+    std::unique_ptr<pugi::xml_document> levelNumbers;  // null: the numbers document serves
+    std::int32_t leftEarSize = 0;  // 0: the thickness of the ambient document
+    std::int32_t upEarSize = 0;
 
     // ------------------------------------------------------------ the puzzle screen, set up once
     std::map<std::string, QEL::G_ANIMATION> animations;
@@ -65,4 +78,5 @@ public:
 private:
     // False when the board would not fit the integer sizes.
     bool deriveGeometry();
+    void readLevelLook(const pugi::xml_node& settings);
 };

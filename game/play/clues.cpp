@@ -11,6 +11,9 @@ gcClues::gcClues(QEL::gEventManager& events, const JCPropertyMap* gameplay, cons
     : tracker_(events), gameplay_(gameplay), fonts_(fonts) {}
 
 bool gcClues::loadNumbers(const gcBoardSettings& settings) {
+    if (settings.levelNumbers != nullptr) {
+        return readNumbers(settings.levelNumbers->document_element(), settings);
+    }
     const JCProperty* name = gameplay_ != nullptr ? gameplay_->find("numbers") : nullptr;
     QEL::JC_REPOSITORY* repository = QEL::gEngineObjects.repository;
     pugi::xml_document* document =

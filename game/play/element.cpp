@@ -50,6 +50,9 @@ void gcElement::open() {
     } else if (type == GEElement::EMPTY) {
         playFromStart(cross);
     }
+    if (!right) {
+        playFromStart(mistake);
+    }
     if (openedCallback != nullptr) {
         openedCallback(owner, this, right);
     }
@@ -73,6 +76,7 @@ void takeCopy(Drawable& target, const Drawable& source, const QEL::JS_TRANSFORM*
 void gcElement::loadResources(gcBoardSettings& settings) {
     takeCopy(square, settings.animation("square"), &transform);
     takeCopy(cross, settings.animation("cross"), &transform);
+    takeCopy(mistake, settings.animation("mistake"), &transform);
     takeCopy(selectionYes, settings.selectionYes, &transform);
     takeCopy(selectionNo, settings.selectionNo, &transform);
 }
@@ -80,6 +84,7 @@ void gcElement::loadResources(gcBoardSettings& settings) {
 void gcElement::releaseResources() {
     square.releaseTexture();
     cross.releaseTexture();
+    mistake.releaseTexture();
     effect.releaseTexture();
     selectionYes.releaseTexture();
     selectionNo.releaseTexture();
@@ -94,6 +99,7 @@ void gcElement::update(float dt) {
     QEL::runBotQueue(bots);
     square.update(dt);
     cross.update(dt);
+    mistake.update(dt);
     effect.update(dt);
 }
 

@@ -57,13 +57,14 @@ public:
     // Asks the cell to open after the delay (seconds, counted by the board's updates). False, and
     // nothing changes, when the cell is opened or still has a bot queued.
     bool scheduleOpen(float delay, GEElement::Type claimed, gcCommand_Open* command, OpenedCallback callback);
-    // Opens the cell now: it shows the animation of its true type and calls the opened callback.
+    // Opens the cell now: it shows the animation of its true type (and the mistake mark after a wrong
+    // claim) and calls the opened callback.
     void open();
     // A run has scheduled the cell and it has not opened yet.
     bool isOpening() const { return !bots.empty(); }
 
-    // Takes copies of the board's "square" and "cross" animations and of the selection marks, all
-    // drawn relative to the cell's centre.
+    // Takes copies of the board's "square", "cross" and "mistake" animations and of the selection
+    // marks, all drawn relative to the cell's centre.
     void loadResources(gcBoardSettings& settings);
     // Gives the textures of the copies back; they draw the default texture until loaded again.
     void releaseResources();
@@ -96,6 +97,7 @@ public:
     QEL::G_SPRITE selectionNo;
     QEL::G_ANIMATION square;
     QEL::G_ANIMATION cross;
+    QEL::G_ANIMATION mistake;  // the board's "mistake": marks a cell opened by a wrong claim
     QEL::G_ANIMATION effect;
 
 private:

@@ -167,8 +167,10 @@ public:
     virtual void updateTrophies() = 0;
     // The hint trophy hears the profile's "hint_use" count.
     virtual void updateHintTrophy(std::uint32_t hintUse) = 0;
-    // The store's "second_chance" product: whether it exists, whether it can be bought, its price
-    // text, and starting its purchase.
+    // The second chance for sale, through the store's "second_chance" product or, in an edition
+    // without the store, for the money of the catalogue's "second_chance" entry: whether it is
+    // sold to this profile (for money: whether it has the price), whether it can be bought now, its
+    // price text, and buying it (the store's purchase starts; money pays and grants it at once).
     virtual bool secondChanceExists() const = 0;
     virtual bool secondChanceValid() const = 0;
     virtual std::string secondChancePrice() const = 0;

@@ -437,7 +437,14 @@ void gcGameplay::confirmOrLeave(const std::string& name, void (gcGameplay::*answ
     }
 }
 
-bool gcGameplay::offerSecondChance() { return confirm("Confirm_SecondChance", &gcGameplay::onSecondChanceAnswer); }
+// A second chance nobody sells (no such product, or too little money where money buys it) is not
+// offered: its buy question could only lead back here.
+bool gcGameplay::offerSecondChance() {
+    if (links_.game != nullptr && !links_.game->secondChanceExists()) {
+        return false;
+    }
+    return confirm("Confirm_SecondChance", &gcGameplay::onSecondChanceAnswer);
+}
 
 void gcGameplay::onSecondChanceAnswer(std::int32_t answer) {
     if (answer == 1) {

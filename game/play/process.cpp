@@ -517,9 +517,14 @@ void gcProcess::drawCells() {
             cell->square.draw();
         }
     }
+    // A cell opened by a wrong claim shows the mistake mark: over its square, in place of its cross.
     for (gcElement* cell : all) {
-        if (cell->opened && cell->type != GEElement::FILLED) {
+        const bool marked = cell->opened && !cell->right && cell->mistake.hasTexture();
+        if (cell->opened && cell->type != GEElement::FILLED && !marked) {
             cell->cross.draw();
+        }
+        if (marked) {
+            cell->mistake.draw();
         }
     }
     for (gcElement* cell : all) {

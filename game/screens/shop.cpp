@@ -16,18 +16,8 @@
 
 namespace {
 
-std::string editionText(gcGame& game, const char* key) {
-    const JCProperty* property = game.context().edition().find(key);
-    return property != nullptr ? property->text() : std::string();
-}
-
 gcPlayer* currentPlayer(gcGame* game) {
     return game != nullptr ? dynamic_cast<gcPlayer*>(game->services().players.current()) : nullptr;
-}
-
-std::int32_t money(const gcPlayer& player) {
-    const JCProperty* property = player.statistic().find("money");
-    return property != nullptr ? property->intValue() : 0;
 }
 
 // The application's game, when there is one.
@@ -97,8 +87,7 @@ void gcPagesItem_Shop::refreshData() {
         const JCProperty* text = entry->find("annotation");
         annotation = text != nullptr ? QEL::utf8ToWide(strings != nullptr ? strings->find(text->text()) : text->text())
                                      : std::wstring();
-        const JCProperty* cost = entry->find("price");
-        price = cost != nullptr ? cost->intValue() : 0;
+        price = entry->price();
         priceText = std::to_string(price);
         const JCProperty* picture = entry->find("image");
         image = picture != nullptr ? picture->text() : std::string();
@@ -231,7 +220,7 @@ const JCStringTable* gcWindow_Shop::strings() const {
 }
 
 bool gcWindow_Shop::storeMode() const {
-    return game_ != nullptr && !editionText(*game_, "inapp").empty();
+    return game_ != nullptr && game_->sellsThroughStore();
 }
 
 void gcWindow_Shop::onLoadAttributes(const pugi::xml_node& element) {
@@ -291,7 +280,7 @@ void gcWindow_Shop::refresh() {
     if (player == nullptr) {
         return;
     }
-    const std::int32_t cash = money(*player);
+    const std::int32_t cash = player->money();
     if (auto* label = gui->rootWidget->findWidget<QEL::JC_GUI_WLABEL>(kMoney)) {
         const JCProperty* property = player->statistic().find("money");
         label->setPlainText(QEL::utf8ToWide(property != nullptr ? property->text() : std::string("0")));
@@ -348,22 +337,7 @@ void gcWindow_Shop::buy(const JCStoreItem& entry) {
         }
         return;
     }
-    gcPlayer* player = currentPlayer(game_);
-    if (player == nullptr) {
-        return;
-    }
-    const std::int32_t cash = money(*player);
-    const JCProperty* cost = entry.find("price");
-    const std::int32_t price = cost != nullptr ? cost->intValue() : 0;
-    if (cash < price) {
-        return;
-    }
-    if (entry.value() >= 0) {
-        player->setItem(entry.name(), entry.value());
-    }
-    game_->sendCommand("gameplay::buy::" + entry.name());
-    player->subtractStatistic("money", price);
-    game_->saveAll();
+    game_->buyWithMoney(entry);
 }
 
 void gcWindow_Shop::onStatisticChanged(std::string key, const JCProperty*) {

@@ -2,6 +2,7 @@
 // A clock for tests: time moves only when the test advances it or when code sleeps on it, and
 // every sleep is recorded.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -39,6 +40,25 @@ public:
     ~ScopedClock() { os::setCurrentClock(nullptr); }
     ScopedClock(const ScopedClock&) = delete;
     ScopedClock& operator=(const ScopedClock&) = delete;
+};
+
+// Wall-clock seconds that move only when the test moves them, installed as the engine's wall
+// clock for the lifetime of the guard (one at a time). The game's threads may read it.
+class ScopedWallClock {
+public:
+    explicit ScopedWallClock(std::int64_t start) {
+        seconds_.store(start);
+        os::setWallClockSource(&read);
+    }
+    ~ScopedWallClock() { os::setWallClockSource(nullptr); }
+    ScopedWallClock(const ScopedWallClock&) = delete;
+    ScopedWallClock& operator=(const ScopedWallClock&) = delete;
+
+    void advance(std::int64_t seconds) { seconds_ += seconds; }
+
+private:
+    static std::int64_t read() { return seconds_.load(); }
+    static inline std::atomic<std::int64_t> seconds_{0};
 };
 
 }  // namespace test

@@ -279,33 +279,31 @@ void GameRunTest::TearDown() {
     fs::remove_all(dataHome_, ignored);
 }
 
-void GameRunTest::useResourcesCopy(const std::function<void(const fs::path& resources)>& change) {
-    const fs::path start = dataHome_ / "edition";
+fs::path GameRunTest::copyResources(const std::string& folder) {
+    const fs::path start = dataHome_ / folder;
     const fs::path resources = start / "Resources";
-    if (!fs::exists(resources)) {
-        fs::create_directories(resources);
-        for (const fs::directory_entry& entry : fs::directory_iterator(built_.folder() / "Resources")) {
-            // Pictures written by hand-started runs are no content.
-            if (entry.path().filename() != "screens") {
-                fs::copy(entry.path(), resources / entry.path().filename(), fs::copy_options::recursive);
-            }
+    fs::remove_all(start);
+    fs::create_directories(resources);
+    for (const fs::directory_entry& entry : fs::directory_iterator(built_.folder() / "Resources")) {
+        // Pictures written by hand-started runs are no content.
+        if (entry.path().filename() != "screens") {
+            fs::copy(entry.path(), resources / entry.path().filename(), fs::copy_options::recursive);
         }
     }
-    change(resources);
-    usePathsOf(start);
+    return start;
 }
 
 void GameRunTest::useEdition(const std::string& edition) {
-    useResourcesCopy([&](const fs::path& resources) {
-        const fs::path config = resources / "game.xml";
-        std::string text = readFile(config);
-        const std::string key = "key=\"edition\" value=\"";
-        const std::size_t at = text.find(key);
-        ASSERT_NE(at, std::string::npos) << "game.xml names no edition";
-        const std::size_t from = at + key.size();
-        text.replace(from, text.find('"', from) - from, edition);
-        std::ofstream(config, std::ios::trunc) << text;
-    });
+    const fs::path start = copyResources("edition");
+    const fs::path config = start / "Resources" / "game.xml";
+    std::string text = readFile(config);
+    const std::string key = "key=\"edition\" value=\"";
+    const std::size_t at = text.find(key);
+    ASSERT_NE(at, std::string::npos) << "game.xml names no edition";
+    const std::size_t from = at + key.size();
+    text.replace(from, text.find('"', from) - from, edition);
+    std::ofstream(config, std::ios::trunc) << text;
+    usePathsOf(start);
 }
 
 void GameRunTest::writeSaveFile(const std::string& name, const std::string& text) {

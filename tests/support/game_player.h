@@ -138,10 +138,9 @@ protected:
     // whose game.xml names that edition becomes the game's folder, as a player who edits game.xml
     // has it. Call before the first run.
     void useEdition(const std::string& edition);
-    // Runs the game on a copy of the built Resources that `change` edits first (a file cut short or
-    // taken away), as a player whose files were damaged has it. Call before the first run; a second
-    // call changes the same copy.
-    void useResourcesCopy(const std::function<void(const std::filesystem::path& resources)>& change);
+    // A copy of the built Resources, changed as a test wants it, in a folder of the test's own;
+    // returns the folder that holds the copy (the one a game starts in).
+    std::filesystem::path copyResources(const std::string& folder);
     // Writes a file of the save folder (players.xml written by hand) before the first run.
     void writeSaveFile(const std::string& name, const std::string& text);
     static std::string readFile(const std::filesystem::path& path);

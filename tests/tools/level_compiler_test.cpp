@@ -9,14 +9,18 @@
 
 namespace {
 
+// Two looks: cells of 40 and of 20, in an area of 600 x 400.
 const char* const boardXml = R"(<board>
-  <settings elSize="20 20" block="5 5" shiftBlock="-2 -2">
-    <block><FILE>data/share/image/board block.png</FILE></block>
+  <settings elSize="{cell} {cell}" block="5 5" shiftBlock="-2 -2">
+    <block><FILE>data/share/image/board block_{cell}.png</FILE></block>
     <selection_yes><FILE>data/share/image/board yes.png</FILE></selection_yes>
     <selection_no><FILE>data/share/image/board no.png</FILE></selection_no>
+    <numbers><numbersUp font="{font}" interval="{column_interval}" shift_first="{half_cell} {column_margin}">
+      <POS>0 {mark_drop}</POS></numbersUp></numbers>
   </settings>
-  <layout area="0 0 1000 700" left_strip="100" up_strip="80" max_row_clues="2" max_column_clues="3"
-          max_grid="10 10"/>
+  <layout area="0 0 600 400" max_grid="10 10"/>
+  <look cell="40" font="big" row_interval="24" column_interval="22" row_margin="30" column_margin="26" mark_drop="9" strip_end="20"/>
+  <look cell="20" font="small" row_interval="12" column_interval="11" row_margin="15" column_margin="13" mark_drop="5" strip_end="10"/>
 </board>)";
 
 tools::LevelSource level(const std::string& text) { return tools::parseLevelSource(text, "01_test"); }
@@ -44,16 +48,39 @@ TEST(LevelCompiler, RejectsMalformedSources) {
     }
 }
 
-TEST(LevelCompiler, PlacesTheBoardLikeTheGameAndCentresItWithItsStrips) {
+TEST(LevelCompiler, PlacesTheBoardLikeTheGameAndCentresItWithStripsForItsClues) {
     const tools::BoardLayout layout = tools::parseBoardLayout(boardXml);
-    const tools::BoardPlacement placement = tools::placeBoard(layout, 10, 10);
+    ASSERT_EQ(layout.looks.size(), 2u);
+    const tools::BoardLook& small = layout.looks[1];
+    const tools::BoardPlacement placement = tools::placeBoard(layout, small, 10, 10, 2, 3);
     EXPECT_EQ(placement.width, 206);  // 2 blocks of 100 and three 2-pixel lines
     EXPECT_EQ(placement.height, 206);
-    // Strip and board together: 306 x 286, centred in 1000 x 700.
-    EXPECT_FLOAT_EQ(placement.x - 103.0f - 100.0f, 347.0f);
-    EXPECT_FLOAT_EQ(placement.y - 103.0f - 80.0f, 207.0f);
+    // Strips: 15 + 1 x 12 + 10 left, 13 + 2 x 11 + 10 above; with the board 243 x 251 in 600 x 400.
+    EXPECT_EQ(placement.leftStrip, 37);
+    EXPECT_EQ(placement.upStrip, 45);
+    EXPECT_TRUE(placement.fits);
+    EXPECT_FLOAT_EQ(placement.x - 103.0f - 37.0f, 178.0f);
+    EXPECT_FLOAT_EQ(placement.y - 103.0f - 45.0f, 74.0f);
     // A partly used block still gets its whole frame.
-    EXPECT_EQ(tools::placeBoard(layout, 7, 5).width, 206);
+    EXPECT_EQ(tools::placeBoard(layout, small, 7, 5, 1, 1).width, 206);
+    EXPECT_FALSE(tools::placeBoard(layout, layout.looks[0], 10, 10, 2, 3).fits);
+}
+
+// Each level takes the largest look its grid and clues fit: a 5 x 5 the big cells, a 10 x 10 the
+// small ones, and a 10 x 10 whose rows need more room than the area has none.
+TEST(LevelCompiler, ChoosesTheLargestLookThatFits) {
+    const tools::BoardLayout layout = tools::parseBoardLayout(boardXml);
+    EXPECT_EQ(tools::chooseBoard(layout, level("title = A\n#####\n#####\n#####\n#####\n#####\n")).look->cell, 40);
+    std::string grid = "title = B\n";
+    for (int row = 0; row < 10; ++row) grid += std::string(10, '#') + "\n";
+    EXPECT_EQ(tools::chooseBoard(layout, level(grid)).look->cell, 20);
+    std::string crowded = "title = C\n";
+    for (int row = 0; row < 10; ++row) crowded += "#.#.#.#.#.\n";
+    tools::BoardLayout narrow = layout;
+    narrow.areaRight = 279;  // 206 + 15 + 4 x 12 + 10 = 279 fits, one pixel less does not
+    EXPECT_EQ(tools::chooseBoard(narrow, level(crowded)).look->cell, 20);
+    narrow.areaRight = 278;
+    EXPECT_THROW(tools::chooseBoard(narrow, level(crowded)), tools::ToolError);
 }
 
 TEST(LevelCompiler, WritesSettingsAndOneElementPerCellRowByRow) {
@@ -63,14 +90,22 @@ TEST(LevelCompiler, WritesSettingsAndOneElementPerCellRowByRow) {
     pugi::xml_document document;
     ASSERT_TRUE(document.load_string(tools::levelXml(source, layout).c_str()));
     const pugi::xml_node settings = document.document_element().child("settings");
-    EXPECT_STREQ(settings.attribute("elSize").value(), "20 20");
+    EXPECT_STREQ(settings.attribute("elSize").value(), "40 40");
     EXPECT_STREQ(settings.attribute("grid").value(), "3 2");
     EXPECT_STREQ(settings.attribute("block").value(), "5 5");
     EXPECT_STREQ(settings.attribute("shiftBlock").value(), "-2 -2");
     EXPECT_STREQ(settings.attribute("bonuses").value(), "1");
-    EXPECT_TRUE(settings.child("block").child("FILE"));
+    EXPECT_STREQ(settings.child("block").child_value("FILE"), "data/share/image/board block_40.png");
     EXPECT_TRUE(settings.child("selection_yes"));
     EXPECT_TRUE(settings.child("selection_no"));
+    // The look's clue panels, and strips for the one clue of every line.
+    const pugi::xml_node up = settings.child("numbers").child("numbersUp");
+    EXPECT_STREQ(up.attribute("font").value(), "big");
+    EXPECT_STREQ(up.attribute("interval").value(), "22");
+    EXPECT_STREQ(up.attribute("shift_first").value(), "20 26");
+    EXPECT_STREQ(up.child_value("POS"), "0 9");
+    EXPECT_EQ(settings.child("left_ear").attribute("size").as_int(), 30 + 20);
+    EXPECT_EQ(settings.child("up_ear").attribute("size").as_int(), 26 + 20);
     std::string types;
     for (pugi::xml_node cell : document.document_element().child("gElements").children("e")) {
         types += cell.attribute("type").as_int() == 100 ? '#' : '.';
@@ -84,7 +119,6 @@ TEST(LevelCompiler, RejectsLevelsThePlayerCouldNotSolveOrSee) {
              "title = two solutions\n#.\n.#\n",
              "title = needs guessing\n#....\n#...#\n...##\n..###\n.#...\n",
              "title = empty\n...\n...\n",
-             "title = three clues in a row\n#.#.#\n#####\n",
              "title = too large\n###########\n",
              "title = bonuses\nbonuses = 4\n###\n",
          }) {

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -76,6 +77,25 @@ TEST(ShippedContent, EveryLevelIsItsSourceGrid) {
     }
     EXPECT_GE(levels, 63);  // five packs of twelve and a tutorial of three
     EXPECT_EQ(tools::readFile(resources() / "pack02" / "01_moon.xml").substr(0, 6), "qellzo");
+}
+
+// Two levels never share a picture: a player who solved one would meet it again under another
+// name.
+TEST(ShippedContent, EveryLevelHasAPictureOfItsOwn) {
+    std::map<std::string, std::string> seen;  // size and cells -> the level that has them
+    for (const fs::directory_entry& pack : fs::directory_iterator(fs::path(QUELMAR_ASSETS_DIR) / "levels" / "packs")) {
+        for (const fs::directory_entry& source : fs::directory_iterator(pack.path())) {
+            if (!source.is_regular_file() || source.path().filename() == "pack.txt") continue;
+            const std::string id = pack.path().filename().string() + "/" + source.path().stem().string();
+            const tools::PictureGrid grid =
+                tools::parseLevelSource(tools::readFile(source.path()), source.path().stem().string()).grid;
+            std::string key = std::to_string(grid.width) + "x" + std::to_string(grid.height) + ":";
+            for (bool filled : grid.cells) key += filled ? '#' : '.';
+            const auto [first, added] = seen.emplace(key, id);
+            EXPECT_TRUE(added) << id << " has the same picture as " << first->second;
+        }
+    }
+    EXPECT_GE(seen.size(), 63u);
 }
 
 // Every pack folder holds its cards and as many level files as its grid has cards; the names

@@ -98,11 +98,11 @@ BoardLayout parseBoardLayout(std::string_view xml) {
     if (!settings || !area) throw ToolError("board layout: needs a \"settings\" and a \"layout\" element");
 
     BoardLayout layout;
-    readIntPair(settings, "elSize", layout.cellWidth, layout.cellHeight);
     readIntPair(settings, "block", layout.blockX, layout.blockY);
     readIntPair(settings, "shiftBlock", layout.shiftX, layout.shiftY);
-    if (layout.cellWidth <= 0 || layout.cellHeight <= 0 || layout.blockX <= 0 || layout.blockY <= 0) {
-        throw ToolError("board layout: cell and block sizes must be positive");
+    if (layout.blockX <= 0 || layout.blockY <= 0) throw ToolError("board layout: block sizes must be positive");
+    if (std::string_view(settings.attribute("elSize").value()) != "{cell} {cell}") {
+        throw ToolError("board layout: \"elSize\" is \"{cell} {cell}\", the size of each look");
     }
     for (const char* child : {"block", "selection_yes", "selection_no"}) {
         if (!settings.child(child)) throw ToolError(std::string("board layout: settings lack \"") + child + "\"");
@@ -125,30 +125,70 @@ BoardLayout parseBoardLayout(std::string_view xml) {
     layout.areaTop = top;
     layout.areaRight = right;
     layout.areaBottom = bottom;
-    layout.leftStrip = readPositive(area, "left_strip");
-    layout.upStrip = readPositive(area, "up_strip");
-    layout.maxRowClues = readPositive(area, "max_row_clues");
-    layout.maxColumnClues = readPositive(area, "max_column_clues");
     readIntPair(area, "max_grid", layout.maxColumns, layout.maxRows);
+
+    for (const pugi::xml_node& element : root.children("look")) {
+        BoardLook look;
+        look.cell = readPositive(element, "cell");
+        look.font = element.attribute("font").value();
+        if (look.font.empty()) throw ToolError("board layout: a look needs a \"font\"");
+        look.rowInterval = readPositive(element, "row_interval");
+        look.columnInterval = readPositive(element, "column_interval");
+        look.rowMargin = readPositive(element, "row_margin");
+        look.columnMargin = readPositive(element, "column_margin");
+        look.markDrop = readPositive(element, "mark_drop");
+        look.stripEnd = readPositive(element, "strip_end");
+        if (!layout.looks.empty() && look.cell >= layout.looks.back().cell) {
+            throw ToolError("board layout: looks go from the largest cell to the smallest");
+        }
+        layout.looks.push_back(look);
+    }
+    if (layout.looks.empty()) throw ToolError("board layout: no look");
     return layout;
 }
 
-BoardPlacement placeBoard(const BoardLayout& layout, int columns, int rows) {
+BoardPlacement placeBoard(const BoardLayout& layout, const BoardLook& look, int columns, int rows, int rowClues,
+                          int columnClues) {
     // The frame covers whole blocks; a shift of -g leaves g pixels around and between blocks.
     const int blocksAcross = (columns + layout.blockX - 1) / layout.blockX;
     const int blocksDown = (rows + layout.blockY - 1) / layout.blockY;
     BoardPlacement placement;
-    placement.width = layout.blockX * layout.cellWidth * blocksAcross - (blocksAcross + 1) * layout.shiftX;
-    placement.height = layout.blockY * layout.cellHeight * blocksDown - (blocksDown + 1) * layout.shiftY;
-    const float totalWidth = static_cast<float>(layout.leftStrip + placement.width);
-    const float totalHeight = static_cast<float>(layout.upStrip + placement.height);
+    placement.look = &look;
+    placement.width = layout.blockX * look.cell * blocksAcross - (blocksAcross + 1) * layout.shiftX;
+    placement.height = layout.blockY * look.cell * blocksDown - (blocksDown + 1) * layout.shiftY;
+    placement.leftStrip = look.rowMargin + (std::max(rowClues, 1) - 1) * look.rowInterval + look.stripEnd;
+    placement.upStrip = look.columnMargin + (std::max(columnClues, 1) - 1) * look.columnInterval + look.stripEnd;
+    const float totalWidth = static_cast<float>(placement.leftStrip + placement.width);
+    const float totalHeight = static_cast<float>(placement.upStrip + placement.height);
+    placement.fits = totalWidth <= layout.areaRight - layout.areaLeft && totalHeight <= layout.areaBottom - layout.areaTop;
     const float left = std::floor((layout.areaLeft + layout.areaRight - totalWidth) * 0.5f) +
-                       static_cast<float>(layout.leftStrip);
+                       static_cast<float>(placement.leftStrip);
     const float top = std::floor((layout.areaTop + layout.areaBottom - totalHeight) * 0.5f) +
-                      static_cast<float>(layout.upStrip);
+                      static_cast<float>(placement.upStrip);
     placement.x = left + static_cast<float>(placement.width) * 0.5f;
     placement.y = top + static_cast<float>(placement.height) * 0.5f;
     return placement;
+}
+
+namespace {
+
+int mostClues(const std::vector<LineClue>& lines) {
+    std::size_t most = 0;
+    for (const LineClue& line : lines) most = std::max(most, line.size());
+    return static_cast<int>(most);
+}
+
+}  // namespace
+
+BoardPlacement chooseBoard(const BoardLayout& layout, const LevelSource& level) {
+    const int mostInARow = mostClues(rowClues(level.grid));
+    const int mostInAColumn = mostClues(columnClues(level.grid));
+    for (const BoardLook& look : layout.looks) {
+        const BoardPlacement placement =
+            placeBoard(layout, look, level.grid.width, level.grid.height, mostInARow, mostInAColumn);
+        if (placement.fits) return placement;
+    }
+    throw ToolError(level.stem + ": the board and its clues do not fit the screen area");
 }
 
 int bonusCount(const LevelSource& level) {
@@ -165,31 +205,12 @@ void checkLevel(const LevelSource& level, const BoardLayout& layout) {
                         " is larger than " + std::to_string(layout.maxColumns) + " x " +
                         std::to_string(layout.maxRows));
     }
-    const BoardPlacement placement = placeBoard(layout, grid.width, grid.height);
-    if (static_cast<float>(layout.leftStrip + placement.width) > layout.areaRight - layout.areaLeft ||
-        static_cast<float>(layout.upStrip + placement.height) > layout.areaBottom - layout.areaTop) {
-        throw ToolError(name + "the board and its clues do not fit the screen area");
-    }
+    chooseBoard(layout, level);
     const auto filled = std::count(grid.cells.begin(), grid.cells.end(), true);
     if (filled == 0) throw ToolError(name + "the picture has no filled cell");
     if (bonusCount(level) > filled) throw ToolError(name + "more bonus cells than filled cells");
 
-    const std::vector<LineClue> rows = rowClues(grid);
-    const std::vector<LineClue> columns = columnClues(grid);
-    for (int row = 0; row < grid.height; ++row) {
-        if (static_cast<int>(rows[static_cast<std::size_t>(row)].size()) > layout.maxRowClues) {
-            throw ToolError(name + "row " + std::to_string(row + 1) + " has more than " +
-                            std::to_string(layout.maxRowClues) + " clues");
-        }
-    }
-    for (int column = 0; column < grid.width; ++column) {
-        if (static_cast<int>(columns[static_cast<std::size_t>(column)].size()) > layout.maxColumnClues) {
-            throw ToolError(name + "column " + std::to_string(column + 1) + " has more than " +
-                            std::to_string(layout.maxColumnClues) + " clues");
-        }
-    }
-
-    const LineSolveResult solved = solveByLines(rows, columns);
+    const LineSolveResult solved = solveByLines(rowClues(grid), columnClues(grid));
     if (!solved.complete()) {
         int unknown = 0;
         for (CellState cell : solved.cells) unknown += cell == CellState::unknown;
@@ -204,9 +225,18 @@ void checkLevel(const LevelSource& level, const BoardLayout& layout) {
 }
 
 std::string levelXml(const LevelSource& level, const BoardLayout& layout) {
-    const BoardPlacement placement = placeBoard(layout, level.grid.width, level.grid.height);
+    const BoardPlacement placement = chooseBoard(layout, level);
+    const BoardLook& look = *placement.look;
+    const std::string filled = fillTemplate(layout.settingsXml, {{"cell", std::to_string(look.cell)},
+                                                                 {"half_cell", formatNumber(static_cast<float>(look.cell) * 0.5f)},
+                                                                 {"font", escapeXml(look.font)},
+                                                                 {"row_interval", std::to_string(look.rowInterval)},
+                                                                 {"column_interval", std::to_string(look.columnInterval)},
+                                                                 {"row_margin", std::to_string(look.rowMargin)},
+                                                                 {"column_margin", std::to_string(look.columnMargin)},
+                                                                 {"mark_drop", std::to_string(look.markDrop)}});
     pugi::xml_document settings;
-    settings.load_string(layout.settingsXml.c_str());
+    settings.load_string(filled.c_str());
     pugi::xml_node source = settings.document_element();
 
     pugi::xml_document document;
@@ -221,6 +251,8 @@ std::string levelXml(const LevelSource& level, const BoardLayout& layout) {
     target.append_attribute("position") = (formatNumber(placement.x) + " " + formatNumber(placement.y)).c_str();
     target.append_attribute("bonuses") = bonusCount(level);
     for (pugi::xml_node child : source.children()) target.append_copy(child);
+    target.append_child("left_ear").append_attribute("size") = placement.leftStrip;
+    target.append_child("up_ear").append_attribute("size") = placement.upStrip;
 
     pugi::xml_node elements = root.append_child("gElements");
     for (int row = 0; row < level.grid.height; ++row) {

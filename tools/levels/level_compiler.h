@@ -24,33 +24,49 @@ struct LevelSource {
 
 LevelSource parseLevelSource(std::string_view text, const std::string& stem);
 
-// The geometry all levels share (assets/levels/board.xml): the "settings" element with the cell
-// size, blocks and sprites, and the screen area in which each board and its clue strips are
-// centred.
+// One size of the board: its cells and the clue panels drawn for them.
+struct BoardLook {
+    int cell = 0;
+    std::string font;                        // the numbers font of the clues
+    int rowInterval = 0, columnInterval = 0;  // between two numbers of a line
+    int rowMargin = 0, columnMargin = 0;      // from the board's edge to the nearest number
+    int markDrop = 0;                         // the satisfied mark under a number's centre
+    int stripEnd = 0;                         // room of a strip beyond its outermost number
+};
+
+// The geometry of the levels (assets/levels/board.xml): the "settings" template with the blocks,
+// sprites and clue panels, the screen area in which each board and its clue strips are centred,
+// and the looks, largest cell first.
 struct BoardLayout {
-    std::string settingsXml;  // the "settings" element of board.xml, copied into every level
-    int cellWidth = 0, cellHeight = 0;
+    std::string settingsXml;  // the "settings" element of board.xml, its {placeholders} unfilled
     int blockX = 0, blockY = 0;
     int shiftX = 0, shiftY = 0;
     float areaLeft = 0, areaTop = 0, areaRight = 0, areaBottom = 0;
-    int leftStrip = 0, upStrip = 0;            // thickness of the clue strips
-    int maxRowClues = 0, maxColumnClues = 0;   // clue numbers that fit in one strip line
     int maxColumns = 0, maxRows = 0;
+    std::vector<BoardLook> looks;
 };
 
 BoardLayout parseBoardLayout(std::string_view xml);
 
 struct BoardPlacement {
-    int width = 0, height = 0;  // the frame around the grid
-    float x = 0, y = 0;         // its centre
+    const BoardLook* look = nullptr;
+    int width = 0, height = 0;      // the frame around the grid
+    float x = 0, y = 0;             // its centre
+    int leftStrip = 0, upStrip = 0;  // thickness of the clue strips
+    bool fits = false;              // board and strips lie inside the area
 };
 
-// Size of the frame as the game computes it, and a centre that puts frame and clue strips in
-// the middle of the area on whole pixels.
-BoardPlacement placeBoard(const BoardLayout& layout, int columns, int rows);
+// The board of a grid in a look as the game lays it out, with strips for the given numbers of
+// clues in its longest row and column, centred with them in the area on whole pixels.
+BoardPlacement placeBoard(const BoardLayout& layout, const BoardLook& look, int columns, int rows, int rowClues,
+                          int columnClues);
 
-// Throws ToolError naming the level when the grid is too large, has more clues in a line than a
-// strip can show, has no filled cell, or cannot be solved by row and column logic alone.
+// The placement in the largest look that fits the area; throws ToolError naming the level when
+// none does.
+BoardPlacement chooseBoard(const BoardLayout& layout, const LevelSource& level);
+
+// Throws ToolError naming the level when the grid is too large, does not fit the area with its
+// clues, has no filled cell, or cannot be solved by row and column logic alone.
 void checkLevel(const LevelSource& level, const BoardLayout& layout);
 
 int bonusCount(const LevelSource& level);

@@ -1,6 +1,6 @@
-// The fatal load error raised on a worker thread: once the main loop serves fatal errors, the
-// worker hands the error over and the main thread shows it and ends the process; before that the
-// worker reports on stderr and ends the process itself.
+// The fatal load error raised on a worker thread: while the main loop serves fatal errors, the
+// worker hands the error over and the main thread shows it and ends the process; before that, and
+// after the loop has ended, the worker reports on stderr and ends the process itself.
 
 #include "engine/core/fatal_error.h"
 
@@ -40,6 +40,34 @@ TEST(FatalLoadErrorDeathTest, AWorkerEndsTheProcessWhenNoMainLoopServes) {
             std::thread([] { QEL::fatalLoadError("game.xml"); }).join();
         },
         testing::ExitedWithCode(255), "game.xml: ");
+}
+
+// The loop ends (the window was closed during loading) and the exit waits for the loader thread:
+// an error the worker meets then, or handed over in the loop's last pass, must not wait for a
+// pass that never comes.
+TEST(FatalLoadErrorDeathTest, AWorkerErrorStillEndsTheProcessOnceTheMainLoopHasEnded) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("QUELMAR_NO_DIALOGS", "1", 1);
+            QEL::raisePendingFatalError();
+            QEL::stopServingFatalErrors();
+            std::thread([] { QEL::fatalLoadError("data/share/main/other windows.xml"); }).join();
+        },
+        testing::ExitedWithCode(255), "data/share/main/other windows.xml: ");
+    EXPECT_EXIT(
+        {
+            setenv("QUELMAR_NO_DIALOGS", "1", 1);
+            QEL::raisePendingFatalError();
+            std::thread worker([] { QEL::fatalLoadError("data/share/font fonts.xml"); });
+            while (!QEL::fatalErrorPending()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            std::fprintf(stderr, "the loop ends\n");
+            QEL::stopServingFatalErrors();
+            worker.join();
+        },
+        testing::ExitedWithCode(255), "the loop ends\n.*data/share/font fonts.xml: ");
 }
 
 }  // namespace

@@ -31,7 +31,12 @@ TEST(Clock, AnInstalledClockServesTheShorthandsUntilRemoved) {
     EXPECT_EQ(&os::currentClock(), &os::systemClock());
 }
 
-TEST(Clock, WallClockSecondsAreUnixTime) {
+TEST(Clock, WallClockSecondsAreUnixTimeUnlessASourceIsInstalled) {
+    {
+        test::ScopedWallClock installed(4'000'000'000);
+        installed.advance(1800);
+        EXPECT_EQ(os::wallClockSeconds(), 4'000'001'800);
+    }
     const std::int64_t before = static_cast<std::int64_t>(std::time(nullptr));
     const std::int64_t seconds = os::wallClockSeconds();
     EXPECT_GE(seconds, before);

@@ -264,7 +264,13 @@ protected:
         repository_.load("data/en");
         pugi::xml_document* editions = repository_.acquireXml("data/share/main/other editions.xml");
         ASSERT_NE(editions, nullptr);
-        context_->edition().loadXml(editions->document_element().first_child());
+        // The store edition: its set-up starts the store and reads the purchase cover too.
+        for (const pugi::xml_node& entry : editions->document_element().children()) {
+            context_->edition().loadXml(entry);
+            if (context_->edition().find("type")->text() == "pc_full") {
+                break;
+            }
+        }
         repository_.releaseXmlByHandle(editions);
         pugi::xml_document* strings = repository_.acquireXml("data/en strings.xml");
         ASSERT_NE(strings, nullptr);

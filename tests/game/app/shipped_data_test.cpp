@@ -17,6 +17,7 @@
 #include "game/app/pack_list.h"
 #include "game/app/store_catalogue.h"
 #include "game/app/trophies.h"
+#include "game/screens/tutorial.h"
 #include "support/built_resources.h"
 #include "support/repository_scope.h"
 
@@ -108,7 +109,8 @@ TEST_F(ShippedData, GameXmlIsTheOnlyOneAndNamesADesktopEditionThatComesFirst) {
     EXPECT_EQ(firstEdition_.find("free")->intValue(), 0);
     EXPECT_NE(firstEdition_.find("pack_logic_stars")->intValue(), 0);
     EXPECT_NE(edition("tutorial_postfix"), "<missing>");
-    for (const char* key : {"gameplay", "player", "trophies", "inapp", "store", "scenes"}) {
+    EXPECT_EQ(edition("inapp"), "") << "the shipped edition sells for the money earned in play";
+    for (const char* key : {"gameplay", "player", "trophies", "store", "scenes"}) {
         EXPECT_NE(xml(edition(key)), nullptr) << key << " = " << edition(key);
     }
     // The pack card file exists in every pack.
@@ -117,21 +119,42 @@ TEST_F(ShippedData, GameXmlIsTheOnlyOneAndNamesADesktopEditionThatComesFirst) {
     }
 }
 
-TEST_F(ShippedData, TheEditionWithoutTheStoreInheritsEverythingElse) {
+TEST_F(ShippedData, TheStoreEditionInheritsEverythingElse) {
     gcAppContext app;
-    app.config().setString("edition", "pc_coins");
+    app.config().setString("edition", "pc_full");
     ASSERT_TRUE(app.loadEdition());
     for (const auto& [key, value] : firstEdition_.entries()) {
         SCOPED_TRACE(key);
         if (key == "type") {
-            EXPECT_EQ(app.edition().find(key)->text(), "pc_coins");
+            EXPECT_EQ(app.edition().find(key)->text(), "pc_full");
         } else if (key == "inapp") {
-            EXPECT_EQ(app.edition().find(key)->text(), "");
+            EXPECT_NE(xml(app.edition().find(key)->text()), nullptr);
         } else {
             EXPECT_EQ(app.edition().find(key)->text(), value.text());
         }
     }
     EXPECT_EQ(app.edition().size(), firstEdition_.size());
+}
+
+// The page filter and the editions' postfix agree: a desktop edition keeps its own pages and the
+// pages for everyone, and drops another platform's.
+TEST_F(ShippedData, EveryEditionKeepsItsTutorialPagesAndDropsAnotherPlatforms) {
+    const struct {
+        const char* page;
+        bool kept;
+    } pages[] = {
+        {"step1.xml", true}, {"x_pc.xml", true}, {"intro_pc.old.xml", true}, {"x_mobile.xml", false}, {"x_pcx.xml", false},
+    };
+    for (const char* name : {"pc_coins", "pc_full"}) {
+        SCOPED_TRACE(name);
+        gcAppContext app;
+        app.config().setString("edition", name);
+        ASSERT_TRUE(app.loadEdition());
+        const std::string postfix = app.edition().find("tutorial_postfix")->text();
+        for (const auto& page : pages) {
+            EXPECT_EQ(tutorialPageKept(page.page, postfix), page.kept) << page.page << " with " << postfix;
+        }
+    }
 }
 
 TEST_F(ShippedData, EditionDocumentsPassTheirLoaders) {

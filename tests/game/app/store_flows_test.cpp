@@ -293,6 +293,7 @@ TEST_F(StoreFlows, AFailedSecondChanceGoesBackToItsOfferAndSaysSo) {
     add("purchase_success");
     add("purchase_fail");
     add<JCWindow_Confirm>("Confirm_SecondChance");
+    store();
     game_->createPlayer(L"buyer");
     startLevel();
     QEL::JS_IGP_PRODUCT product;

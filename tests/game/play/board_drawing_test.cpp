@@ -83,9 +83,15 @@ protected:
 
 TEST_F(ShippedBoard, CellsHoldTheirOwnTexturesAndGiveThemBack) {
     const std::size_t cells = board.cells(gcProcess::ALL).size();
+    // The level's own art, drawn for its cell size.
+    const std::string size = std::to_string(settings.cellWidth);
+    const std::string square = "data/share/image/board square_" + size + ".png";
+    const std::string cross = "data/share/image/board cross_" + size + ".png";
+    EXPECT_EQ(settings.animation("square").textureName(), square);
     board.loadResources();
-    EXPECT_EQ(resource("data/share/image/board square.png")->useCount, static_cast<std::int32_t>(cells));
-    EXPECT_EQ(resource("data/share/image/board selection_no.png")->useCount, static_cast<std::int32_t>(cells));
+    EXPECT_EQ(resource(square)->useCount, static_cast<std::int32_t>(cells));
+    EXPECT_EQ(resource("data/share/image/board mistake_" + size + ".png")->useCount, static_cast<std::int32_t>(cells));
+    EXPECT_EQ(resource("data/share/image/board selection_no_" + size + ".png")->useCount, static_cast<std::int32_t>(cells));
     for (const gcElement* cell : board.cells(gcProcess::ALL)) {
         EXPECT_TRUE(cell->square.hasTexture() && cell->cross.hasTexture() && cell->selectionYes.hasTexture());
         // The marks and animations hang from the cell's centre.
@@ -93,12 +99,12 @@ TEST_F(ShippedBoard, CellsHoldTheirOwnTexturesAndGiveThemBack) {
         EXPECT_EQ(cell->selectionNo.transform->parent, &cell->transform);
     }
     board.releaseResources();
-    EXPECT_EQ(resource("data/share/image/board square.png")->useCount, 0);
-    EXPECT_EQ(resource("data/share/image/board selection_yes.png")->useCount, 0);
+    EXPECT_EQ(resource(square)->useCount, 0);
+    EXPECT_EQ(resource("data/share/image/board selection_yes_" + size + ".png")->useCount, 0);
     board.loadResources();  // a restart takes them again
-    EXPECT_EQ(resource("data/share/image/board cross.png")->useCount, static_cast<std::int32_t>(cells));
+    EXPECT_EQ(resource(cross)->useCount, static_cast<std::int32_t>(cells));
     board.clear();  // destroyed cells give theirs back
-    EXPECT_EQ(resource("data/share/image/board cross.png")->useCount, 0);
+    EXPECT_EQ(resource(cross)->useCount, 0);
 }
 
 TEST_F(ShippedBoard, FrameDrawsOpenedCellsMarksAndCounter) {
@@ -119,7 +125,9 @@ TEST_F(ShippedBoard, FrameDrawsOpenedCellsMarksAndCounter) {
     const test::RecordingGpuDevice& device = *test::RecordingGpuDevice::last();
     ASSERT_GT(drawFrame(), 0u);
     EXPECT_EQ(trianglesWith(device, first->square.texture), 2 * filled);
-    EXPECT_EQ(trianglesWith(device, first->cross.texture), 2 * (static_cast<std::uint32_t>(settings.columns) - filled));
+    // The empty cells of the row were claimed filled: each shows the mistake, not the cross.
+    EXPECT_EQ(trianglesWith(device, first->mistake.texture), 2 * (static_cast<std::uint32_t>(settings.columns) - filled));
+    EXPECT_EQ(trianglesWith(device, first->cross.texture), 0u);
     EXPECT_EQ(trianglesWith(device, first->selectionNo.texture), 2u * 3u);
     EXPECT_EQ(trianglesWith(device, first->selectionYes.texture), 0u);
     EXPECT_GT(trianglesWith(device, settings.selectedStyle.font->texture()), 0u);  // "1", "2", "3"

@@ -124,6 +124,39 @@ TEST(BoardSettings, MissingPartsFailTheLoad) {
     EXPECT_EQ(board.rows, 1);
 }
 
+// A level drawn for its own cell size brings its cell animations, its clue panels and the
+// thickness of its strips; the next level that brings none falls back on the shared ones.
+TEST(BoardSettings, ALevelBringsItsOwnLookAndTheNextLevelNone) {
+    gcBoardSettings board;
+    board.animation("square").setTextureName("data/share/image/board square.png");
+    board.animation("cross").setTextureName("data/share/image/board cross.png");
+    pugi::xml_document document;
+    pugi::xml_node settings = parse(document, fixture::levelXml({"#."})).child("settings");
+    pugi::xml_document look;
+    ASSERT_TRUE(look.load_string(R"(<look>
+      <animations><animation name="square"><FILE>data/share/image/board square_56.png</FILE>
+        <ANIMATION grid="4 2" frames="8"/></animation></animations>
+      <numbers><numbersLeft font="numbers_28" interval="34"/><numbersUp font="numbers_28" interval="34"/></numbers>
+      <left_ear size="135"/><up_ear size="98"/></look>)"));
+    for (const pugi::xml_node& part : look.first_child().children()) {
+        settings.append_copy(part);
+    }
+    ASSERT_TRUE(board.load(settings));
+    EXPECT_EQ(board.animation("square").textureName(), "data/share/image/board square_56.png");
+    EXPECT_EQ(board.animation("cross").textureName(), "data/share/image/board cross.png");
+    ASSERT_NE(board.levelNumbers, nullptr);
+    EXPECT_STREQ(board.levelNumbers->document_element().child("numbersUp").attribute("font").value(), "numbers_28");
+    EXPECT_EQ(board.leftEarSize, 135);
+    EXPECT_EQ(board.upEarSize, 98);
+
+    pugi::xml_document plain;
+    ASSERT_TRUE(board.load(parse(plain, fixture::levelXml({"#."})).child("settings")));
+    EXPECT_EQ(board.animation("square").textureName(), "data/share/image/board square.png");
+    EXPECT_EQ(board.levelNumbers, nullptr);
+    EXPECT_EQ(board.leftEarSize, 0);
+    EXPECT_EQ(board.upEarSize, 0);
+}
+
 // Levels that would divide by zero or read outside the grid do not load.
 TEST(BoardSettings, UnsoundLevelsDoNotLoad) {
     struct Case {

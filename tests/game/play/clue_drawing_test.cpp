@@ -26,7 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kNumbers = "data/share/main/gameplay numbers.xml";
-constexpr const char* kMark = "data/share/image/board clue_mark.png";
 
 // The built Resources folder as the working folder, its groups in a repository, the puzzle
 // screen's animations and the fonts; the board owns a clue tracker with its panels.
@@ -154,6 +153,10 @@ TEST_F(ShippedClues, EveryLevelLoadsItsPanelsCentredOnTheLines) {
 // release and the level unload. A frame draws every number and the marks of satisfied clues only.
 TEST_F(ShippedClues, FrameDrawsNumbersAndSatisfiedMarks) {
     loadLevel("pack01 01_leaf.xml");
+    // The level brings its own panels, drawn for its cell size.
+    ASSERT_NE(settings.levelNumbers, nullptr);
+    const std::string kMark = settings.levelNumbers->document_element().child("numbersLeft").child_value("FILE");
+    EXPECT_EQ(kMark, "data/share/image/board clue_mark_" + std::to_string(settings.cellWidth) + ".png");
     std::int32_t clueCount = 0;
     std::int32_t digits = 0;
     for (const gcClueLines* lines : {&clues_->tracker().rowClues(), &clues_->tracker().columnClues()}) {

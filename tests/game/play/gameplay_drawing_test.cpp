@@ -99,7 +99,8 @@ TEST_F(ShippedGameplay, ALevelLoadsPlaysARunAndDraws) {
     EXPECT_LT(ink.r + ink.g + ink.b, 200) << ink.r << " " << ink.g << " " << ink.b;
     const QEL::JS_VECTOR2 crossed = settings.cellCentre(emptyColumn, from.row + 1);
     const Rgb cross = at(crossed.x, crossed.y);
-    EXPECT_GT(cross.r, cross.b + 60) << "a vermilion cross";
+    EXPECT_LT(cross.r + cross.g + cross.b, 400) << "an ink cross";
+    EXPECT_LT(cross.r, cross.b + 30) << "not vermilion";
 
     // The screen's own textures go back with its resources: the background and the hint.
     const QEL::JS_RESOURCE* background = repository_.find("data/share/image/backgrounds paper_01.png");
@@ -111,6 +112,58 @@ TEST_F(ShippedGameplay, ALevelLoadsPlaysARunAndDraws) {
     EXPECT_EQ(background->useCount, 0);
     EXPECT_EQ(hint->useCount, 0);
     EXPECT_FALSE(gameplay_->background().hasTexture());
+}
+
+// A small, a middle and the largest board of the first pack, each drawn in the look of its size
+// with a filled run, a cross the player set and one mistake (a fill claimed on an empty cell):
+// the ink fills the cell it opens, the player's cross is ink and the mistake vermilion. Written
+// as screens/board_<columns>x<rows>.png.
+TEST_F(ShippedGameplay, EveryBoardSizeShowsFillsCrossesAndAMistakeApart) {
+    for (const char* level : {"pack01 01_leaf.xml", "pack01 04_lantern.xml", "pack01 12_fuji.xml"}) {
+        SCOPED_TRACE(level);
+        gameplay_->releaseResources();
+        ASSERT_TRUE(gameplay_->loadLevel(level));
+        gameplay_->loadResources();
+        const gcBoardSettings& settings = gameplay_->settings();
+        gcProcess& board = gameplay_->board();
+        // The first row with a filled cell and two empty ones: a filled cell opened, the first
+        // empty cell crossed (right button) and the last claimed filled (left button): a mistake.
+        std::vector<std::int32_t> filled;
+        std::vector<std::int32_t> empty;
+        std::int32_t row = -1;
+        while ((filled.empty() || empty.size() < 2) && ++row < settings.rows) {
+            filled.clear();
+            empty.clear();
+            for (std::int32_t column = 0; column < settings.columns; ++column) {
+                (board.cellAt(column, row)->type == GEElement::FILLED ? filled : empty).push_back(column);
+            }
+        }
+        ASSERT_LT(row, settings.rows) << "no row with a filled and two empty cells";
+        pointAt(filled.front(), row);
+        click(1);
+        pointAt(empty.front(), row);
+        click(2);
+        pointAt(empty.back(), row);
+        click(1);
+        tick(60);
+        ASSERT_EQ(gameplay_->result().errors, 1);
+
+        drawFrame();
+        writeFrame("screens/board_" + std::to_string(settings.columns) + "x" + std::to_string(settings.rows) + ".png");
+        // The square is drawn for the cell: ink a sixth of a cell in from its corner.
+        const QEL::JS_VECTOR2 ink = settings.cellCentre(filled.front(), row);
+        const float inset = static_cast<float>(settings.cellWidth) * (0.5f - 1.0f / 6.0f);
+        const Rgb corner = at(ink.x - inset, ink.y - inset);
+        EXPECT_LT(corner.r + corner.g + corner.b, 200) << corner.r << " " << corner.g << " " << corner.b;
+        // The player's cross in ink, the mistake in vermilion (both strokes cross at the centre).
+        const QEL::JS_VECTOR2 crossed = settings.cellCentre(empty.front(), row);
+        const Rgb cross = at(crossed.x, crossed.y);
+        EXPECT_LT(cross.r + cross.g + cross.b, 400) << cross.r << " " << cross.g << " " << cross.b;
+        EXPECT_LT(cross.r, cross.b + 30);
+        const QEL::JS_VECTOR2 wrong = settings.cellCentre(empty.back(), row);
+        const Rgb mistake = at(wrong.x, wrong.y);
+        EXPECT_GT(mistake.r, mistake.b + 60) << mistake.r << " " << mistake.g << " " << mistake.b;
+    }
 }
 
 TEST_F(ShippedGameplay, TheFrameViewHearsTheBoardBeforeTheController) {

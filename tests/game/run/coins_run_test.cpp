@@ -108,12 +108,7 @@ TEST_F(CoinsRun, HintsAreUsedAndARefillIsBoughtWithMoney) {
     // A new profile, its first level.
     player.waitFor([] { return test::gameLoaded() && test::fullyShown("Title") && test::fullyShown("Title_Top"); });
     player.capture("coins_title");
-    player.clickWidget("Title", 1);
-    player.waitShown("Players_EditBox");
-    player.type("Hana");
-    player.clickWidget("Players_EditBox", 3);
-    player.waitShown("Packs");
-    player.waitFor([] { return !test::isVisible(gcGame::kFadeTransition); });
+    run::newProfile(player, "Hana");
     player.act([] { run::profile()->addStatistic("money", kGift); });
     player.waitFrames(10);
     run::clickAt(player, [](int& x, int& y) { return run::packCardPoint(0, x, y); });

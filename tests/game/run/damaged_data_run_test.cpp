@@ -57,7 +57,9 @@ void toFirstPackLevels(test::GamePlayer& player) {
 }
 
 TEST_F(DamagedData, AMissingLevelFileLeavesTheOtherLevelsOfItsPackPlayable) {
-    useResourcesCopy([](const fs::path& resources) { fs::remove(resources / "pack01" / "02_teacup.xml"); });
+    const fs::path start = copyResources("damaged");
+    fs::remove(start / "Resources" / "pack01" / "02_teacup.xml");
+    test::usePathsOf(start);
     test::GamePlayer player;
     std::vector<std::string> cards;
     std::string started;
@@ -96,16 +98,16 @@ TEST_F(DamagedData, AMissingLevelFileLeavesTheOtherLevelsOfItsPackPlayable) {
 TEST_F(DamagedData, ALevelThatCannotStartSaysSoOverTheLevelList) {
     // A level file that still reads as XML but has lost its board settings (one it cannot read at
     // all ends the game with the load error, as every file the game needs does).
-    useResourcesCopy([](const fs::path& resources) {
-        const fs::path level = resources / "pack01" / "01_leaf.xml";
-        std::string text = readFile(level);
-        for (const std::string tag : {"<settings", "</settings>"}) {
-            const std::size_t at = text.find(tag);
-            ASSERT_NE(at, std::string::npos) << tag;
-            text.insert(at + tag.find("settings"), "lost_");
-        }
-        std::ofstream(level, std::ios::binary | std::ios::trunc) << text;
-    });
+    const fs::path start = copyResources("damaged");
+    const fs::path level = start / "Resources" / "pack01" / "01_leaf.xml";
+    std::string text = readFile(level);
+    for (const std::string tag : {"<settings", "</settings>"}) {
+        const std::size_t at = text.find(tag);
+        ASSERT_NE(at, std::string::npos) << tag;
+        text.insert(at + tag.find("settings"), "lost_");
+    }
+    std::ofstream(level, std::ios::binary | std::ios::trunc) << text;
+    test::usePathsOf(start);
     test::GamePlayer player;
     bool levelsUnder = false;
     bool playing = true;

@@ -153,6 +153,8 @@ Progress readProgress() {
 }
 
 TEST_F(MainRoad, FromTheTitleThroughTwoLevelsAndARestart) {
+    // The road of the store edition: the store's bag stands where the hints would.
+    useEdition("pc_full");
     test::GamePlayer player;
     // A long road: two profiles, three levels and a restart.
     player.setPassLimit(60 * 900);
@@ -236,7 +238,7 @@ TEST_F(MainRoad, FromTheTitleThroughTwoLevelsAndARestart) {
     player.waitGone("GP_Start");
     player.waitFor([] { return game().gameplay().isActive() && !game().gameplay().isPaused(); });
     player.capture("road_puzzle");
-    // The shipped edition sells through its store, which freezes the hint count at none: the HUD
+    // The store edition sells through its store, which freezes the hint count at none: the HUD
     // shows the store's bag where the hint button stands, and a click there opens the shop.
     player.act([&] { hintsUsed = game().gameplay().result().hints; });
     player.click(932, 566);

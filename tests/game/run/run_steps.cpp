@@ -1,6 +1,7 @@
 #include "run_steps.h"
 
 #include "engine/ui/button.h"
+#include "engine/ui/dialogs.h"
 #include "engine/ui/listbox.h"
 #include "engine/ui/pages.h"
 #include "engine/ui/widget.h"
@@ -8,6 +9,9 @@
 #include "game/app/app_context.h"
 #include "game/app/game.h"
 #include "game/app/game_profile.h"
+#include "game/app/levels.h"
+#include "game/app/pack_list.h"
+#include "game/play/ambient_frame.h"
 #include "game/play/element.h"
 #include "game/play/hud_buttons.h"
 #include "game/play/hud_controls.h"
@@ -19,6 +23,7 @@
 #include "support/sdl_events.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -84,6 +89,28 @@ std::int32_t lives() {
 }
 
 gcGameplay& gameplay() { return test::runningGame()->gameplay(); }
+
+std::string levelName() {
+    JCPack* pack = test::runningServices()->packs.currentPack();
+    const JCProperty* name =
+        pack != nullptr && pack->currentLevel != nullptr ? pack->currentLevel->properties.find("name") : nullptr;
+    return name != nullptr ? name->text() : std::string();
+}
+
+std::size_t openedCells() {
+    std::size_t opened = 0;
+    for (const gcElement* cell : gameplay().board().cells(gcProcess::ALL)) {
+        opened += cell->opened || cell->isOpening() ? 1 : 0;
+    }
+    return opened;
+}
+
+bool levelRunning() { return gameplay().isActive() && !gameplay().isPaused() && boardSettled(); }
+
+bool highlightShown() {
+    auto* frame = dynamic_cast<gcAmbientFrame*>(gameplay().frame());
+    return frame != nullptr && frame->view.highlight.visible;
+}
 
 bool cardPoint(JCPagesItem* card, std::int32_t widget, int& x, int& y) {
     if (card == nullptr || card->gui == nullptr) {
@@ -165,6 +192,11 @@ bool storeButtonPoint(int& x, int& y) {
            worldPoint(*store->button->transform, x, y);
 }
 
+bool pauseButtonPoint(int& x, int& y) {
+    gcControl_ButtonPause* pause = control<gcControl_ButtonPause>();
+    return pause != nullptr && pause->button != nullptr && worldPoint(*pause->button->transform, x, y);
+}
+
 std::int32_t hintCount() {
     gcControl_ButtonHint* hint = control<gcControl_ButtonHint>();
     return hint != nullptr ? hint->count : -1;
@@ -235,24 +267,34 @@ bool Clicker::operator()() {
 
 // ------------------------------------------------------------------------------------- moves
 
-void loseByErrors(test::GamePlayer& player) {
+void makeErrors(test::GamePlayer& player, std::int32_t count) {
     auto errors = std::make_shared<std::int32_t>(0);
+    auto left = std::make_shared<std::int32_t>(count);
     auto clicker = std::make_shared<Clicker>(
         player, SDL_BUTTON_RIGHT,
-        [errors](int& x, int& y) {
+        [errors, left](int& x, int& y) {
             *errors = gameplay().result().errors;
-            return !gameplay().isEnded() && cellPoint(closedPictureCell(), x, y);
+            return *left > 0 && !gameplay().isEnded() && cellPoint(closedPictureCell(), x, y);
         },
-        [errors] { return gameplay().isEnded() || gameplay().result().errors > *errors; });
+        [errors, left] {
+            if (gameplay().result().errors > *errors) {
+                --*left;
+                return true;
+            }
+            return gameplay().isEnded();
+        });
     player.then([clicker] { return (*clicker)(); });
 }
 
-void solve(test::GamePlayer& player) {
+void loseByErrors(test::GamePlayer& player) { makeErrors(player, std::numeric_limits<std::int32_t>::max()); }
+
+void solve(test::GamePlayer& player, std::int32_t cells) {
     auto target = std::make_shared<gcElement*>(nullptr);
+    auto left = std::make_shared<std::int32_t>(cells);
     auto clicker = std::make_shared<Clicker>(
         player, SDL_BUTTON_LEFT,
-        [target](int& x, int& y) {
-            *target = gameplay().isEnded() ? nullptr : closedPictureCell();
+        [target, left](int& x, int& y) {
+            *target = gameplay().isEnded() || (*left)-- == 0 ? nullptr : closedPictureCell();
             return cellPoint(*target, x, y);
         },
         [target] { return (*target)->opened || gameplay().isEnded(); });
@@ -306,6 +348,34 @@ void clickShopBuy(test::GamePlayer& player, const std::string& type) {
     clickAt(player, [type](int& x, int& y) { return cardPoint(shopCard(type), gcPagesItem_Shop::kBuy, x, y); });
 }
 
+void openPauseMenu(test::GamePlayer& player) {
+    player.waitFor([] { return boardSettled() && !gameplay().isPaused(); });
+    clickUntilShown(player, pauseButtonPoint, "GP_Menu");
+}
+
+void newProfile(test::GamePlayer& player, const std::string& name) {
+    player.waitFor([] { return test::gameLoaded() && test::fullyShown("Title") && test::fullyShown("Title_Top"); });
+    player.clickWidget("Title", 1);
+    player.waitShown("Players_EditBox");
+    player.type(name);
+    player.clickWidget("Players_EditBox", 3);
+    player.waitShown("Packs");
+    player.waitFor([] { return !test::isVisible(gcGame::kFadeTransition); });
+}
+
+void startFirstLevel(test::GamePlayer& player, const std::string& profileName) {
+    newProfile(player, profileName);
+    clickAt(player, [](int& x, int& y) { return packCardPoint(0, x, y); });
+    startLevelFromList(player, 0, true);
+}
+
+void exitFromTitle(test::GamePlayer& player) {
+    player.waitFor([] { return test::fullyShown("Title") && test::fullyShown("Title_Top"); });
+    player.clickWidget("Title", 3);
+    player.waitShown("Confirm_Exit");
+    player.clickWidget("Confirm_Exit", JCWindow_Confirm::kYesId);
+}
+
 void startLevelFromList(test::GamePlayer& player, std::size_t index, bool tutorialQuestion) {
     player.waitShown("Levels");
     player.waitFrames(10);
@@ -321,6 +391,10 @@ void startLevelFromList(test::GamePlayer& player, std::size_t index, bool tutori
 }
 
 void waitShownPastTrophies(test::GamePlayer& player, const std::string& window) {
+    waitPastTrophies(player, [window] { return test::fullyShown(window); });
+}
+
+void waitPastTrophies(test::GamePlayer& player, std::function<bool()> reached) {
     auto closer = std::make_shared<Clicker>(
         player, SDL_BUTTON_LEFT,
         [](int& x, int& y) { return test::fullyShown("Trophy_Get") && test::widgetPoint("Trophy_Get", 1, x, y); },
@@ -328,8 +402,8 @@ void waitShownPastTrophies(test::GamePlayer& player, const std::string& window) 
     // An announcement comes once the finish window has left the stack: the window counts as shown
     // when it has stayed so, with no announcement, for a while.
     auto quietSince = std::make_shared<std::int32_t>(-1);
-    player.then([&player, closer, window, quietSince] {
-        const bool quiet = test::fullyShown(window) && !test::isVisible("Trophy_Get") &&
+    player.then([&player, closer, reached = std::move(reached), quietSince] {
+        const bool quiet = reached() && !test::isVisible("Trophy_Get") &&
                            !test::isVisible("GP_Finish") && closer->idle();
         if (!quiet) {
             *quietSince = -1;

@@ -25,6 +25,14 @@ std::int32_t money();
 std::int32_t lives();
 gcGameplay& gameplay();
 
+// The current level's name (empty without one), the board's cells opened or opening, and whether
+// the level runs: active, not paused, its board taking input.
+std::string levelName();
+std::size_t openedCells();
+bool levelRunning();
+// The row and column bands over the board are drawn.
+bool highlightShown();
+
 // The on-screen centre of a card's widget (the card itself for id 0).
 bool cardPoint(JCPagesItem* card, std::int32_t widget, int& x, int& y);
 // Where the card of that index of the pack list or of the level list stands (false when there is
@@ -44,6 +52,8 @@ bool buyEnabled(const std::string& type);
 // are away or still sliding in).
 bool hintPoint(int& x, int& y);
 bool storeButtonPoint(int& x, int& y);
+// Where the puzzle screen's pause button stands.
+bool pauseButtonPoint(int& x, int& y);
 // The hints the puzzle screen's hint button shows.
 std::int32_t hintCount();
 // The board takes input and no cell is opening (a cell that opens may still earn a hint).
@@ -81,8 +91,10 @@ private:
 
 // Crosses closed cells of the picture (each one an error) until the level is lost.
 void loseByErrors(test::GamePlayer& player);
-// Fills every closed cell of the picture until the level is won.
-void solve(test::GamePlayer& player);
+// Crosses closed cells of the picture until that many errors more are counted or the level ends.
+void makeErrors(test::GamePlayer& player, std::int32_t count);
+// Fills every closed cell of the picture until the level is won, or only that many of them.
+void solve(test::GamePlayer& player, std::int32_t cells = -1);
 // Clicks a point read from the game when the step runs; a failure when there is none.
 void clickAt(test::GamePlayer& player, std::function<bool(int& x, int& y)> where);
 // Clicks the point until the window shows (a click that lands while the screen below still
@@ -90,11 +102,23 @@ void clickAt(test::GamePlayer& player, std::function<bool(int& x, int& y)> where
 void clickUntilShown(test::GamePlayer& player, Clicker::Next where, const std::string& window);
 void clickUntilShown(test::GamePlayer& player, int x, int y, const std::string& window);
 void clickShopBuy(test::GamePlayer& player, const std::string& type);
+// Opens the pause menu through the puzzle screen's pause button.
+void openPauseMenu(test::GamePlayer& player);
+// From the title: a new profile of that name typed in, the first pack, its first level (the
+// tutorial declined), running.
+void startFirstLevel(test::GamePlayer& player, const std::string& profileName);
+// From the title once it is up: exit, and yes to the exit question.
+void exitFromTitle(test::GamePlayer& player);
+// From the title: play, a new profile of that name typed and confirmed, until the packs stand
+// uncovered.
+void newProfile(test::GamePlayer& player, const std::string& name);
 // Opens a level of the list by its card; the first level asks about the tutorial first (declined).
 void startLevelFromList(test::GamePlayer& player, std::size_t index, bool tutorialQuestion);
 // Waits until the window is up and its opening has ended, closing the trophy announcements that
 // come first (a trophy won in a level is announced once the level's finish window has closed).
 void waitShownPastTrophies(test::GamePlayer& player, const std::string& window);
+// The same until `reached` holds (a level that runs again, say).
+void waitPastTrophies(test::GamePlayer& player, std::function<bool()> reached);
 // A purchase in the simulated store: its animation while it runs, then "purchase_success", closed;
 // pictures <prefix>_running and <prefix>_success.
 void storePurchase(test::GamePlayer& player, const std::string& picturePrefix, bool& sawFail);

@@ -1,9 +1,9 @@
-// The store in the real game, played through SDL's event queue: a new profile opens the shop from
-// the side bar, plays the first level from the puzzle screen's store button, loses it by errors and
-// buys the second chance in the simulated store ("TEST": started, two seconds, succeeded), plays
-// on to the finish; loses the next level, leaves it and buys a life refill in the store from the
-// side bar of the level list; ends through the exit question and starts again on the same saves,
-// where every purchase is still there. Pictures of the shop, the purchase windows and the second
+// The store in the real game (the edition "pc_full"), played through SDL's event queue: a new
+// profile opens the shop from the side bar, plays the first level from the puzzle screen's store
+// button, loses it by errors and buys the second chance in the simulated store ("TEST": started,
+// two seconds, succeeded), plays on to the finish; loses the next level, leaves it and buys a life
+// refill in the store from the side bar of the level list; ends through the exit question and
+// starts again on the same saves, where every purchase is still there. Pictures of the shop, the purchase windows and the second
 // chance windows go to <build>/screens/storerun_*.png.
 #include "game/app/app_context.h"
 #include "game/app/game.h"
@@ -42,6 +42,7 @@ void mark(test::GamePlayer& player, const char* name) {
 }
 
 TEST_F(StoreRun, TheShopTheStoreAndTheSecondChanceSurviveARestart) {
+    useEdition("pc_full");
     test::GamePlayer player;
     player.setPassLimit(60 * 600);
     constexpr std::int32_t kGift = 500;

@@ -241,6 +241,8 @@ protected:
                                  "confirm_restart_health_is_empty.xml"}) {
             ASSERT_NE(load<JCWindow_Confirm>(file), nullptr);
         }
+        // The edition without the store: the catalogue sells the second chance for money.
+        hub().storeItems.load(repository_.find("data/share/main/other store.xml")->getXml()->document_element());
     }
     // The confirmation standing on top once its show delay has passed.
     std::string asked() {
@@ -255,25 +257,42 @@ protected:
 };
 
 TEST_F(LevelLost, TheShippedConfirmationsLeadToARestartTheOfferOrTheLevelList) {
+    enum Outcome { restarted, left, playedOn };
     struct Case {
         const char* name;
         std::int32_t lives;  // before the loss, which spends one
+        std::int32_t money;  // the second chance costs 150
         bool offer;          // the second-chance offer is in the window list
         std::vector<std::pair<std::string, std::int32_t>> answers;  // the window asked, the button
-        bool restarted;
+        Outcome outcome;
+        std::int32_t livesAfter;
+        std::int32_t moneyAfter;
     };
     const Case cases[] = {
-        {"offer, try again", 2, true, {{"Confirm_SecondChance", 3}}, true},
-        {"offer, leave", 2, true, {{"Confirm_SecondChance", 5}}, false},
+        {"offer, try again", 2, 150, true, {{"Confirm_SecondChance", 3}}, restarted, 1, 150},
+        {"offer, leave", 2, 150, true, {{"Confirm_SecondChance", 5}}, left, 1, 150},
         {"offer, not bought, offer again",
          2,
+         150,
          true,
          {{"Confirm_SecondChance", 4}, {"Confirm_SecondChanceBuy", 4}, {"Confirm_SecondChance", 5}},
-         false},
-        {"offer, no life left", 1, true, {{"Confirm_SecondChance", 3}, {"confirm_restart_health_is_empty", 3}}, false},
-        {"no offer, restart", 2, false, {{"Confirm_Restart_Finish", 3}}, true},
-        {"no offer, leave", 2, false, {{"Confirm_Restart_Finish", 4}}, false},
-        {"no offer, no life", 1, false, {{"confirm_restart_health_is_empty", 4}}, false},
+         left,
+         1,
+         150},
+        {"offer, bought with money: the lost life back, the level goes on",
+         2,
+         200,
+         true,
+         {{"Confirm_SecondChance", 4}, {"Confirm_SecondChanceBuy", 3}},
+         playedOn,
+         2,
+         50},
+        {"offer, no life left", 1, 150, true, {{"Confirm_SecondChance", 3}, {"confirm_restart_health_is_empty", 3}}, left,
+         0, 150},
+        {"too little money, no offer", 2, 149, true, {{"Confirm_Restart_Finish", 4}}, left, 1, 149},
+        {"no offer, restart", 2, 150, false, {{"Confirm_Restart_Finish", 3}}, restarted, 1, 150},
+        {"no offer, leave", 2, 150, false, {{"Confirm_Restart_Finish", 4}}, left, 1, 150},
+        {"no offer, no life", 1, 150, false, {{"confirm_restart_health_is_empty", 4}}, left, 0, 150},
     };
     gcPlayer* player = playerWithLives(0);
     for (const Case& c : cases) {
@@ -283,21 +302,42 @@ TEST_F(LevelLost, TheShippedConfirmationsLeadToARestartTheOfferOrTheLevelList) {
             offer->name = "Confirm_SecondChance_Aside";
         }
         player->health().setLives(c.lives);
+        player->statistic().setInt("money", c.money);
         play("pack01.01_leaf");
         tutorials_.calls.clear();
         game_->gameplay().endLevel(false);
         EXPECT_EQ(player->health().lives(), c.lives - 1);
         for (const auto& [window, button] : c.answers) {
             ASSERT_EQ(asked(), window);
+            if (window == "Confirm_SecondChanceBuy") {
+                EXPECT_NE(text(windows().visible.front(), 2).find(L"150"), std::wstring::npos)
+                    << "the catalogue's price";
+            }
             answer(button);
         }
         settleLong();
-        if (c.restarted) {
-            EXPECT_EQ(tutorials_.calls, std::vector<std::string>{"restart"});
-            EXPECT_TRUE(game_->gameplay().isActive());
-        } else {
-            EXPECT_TRUE(visible("Levels"));
-            EXPECT_FALSE(game_->gameplay().isActive());
+        switch (c.outcome) {
+            case restarted:
+                EXPECT_EQ(tutorials_.calls, std::vector<std::string>{"restart"});
+                EXPECT_TRUE(game_->gameplay().isActive());
+                break;
+            case left:
+                EXPECT_TRUE(visible("Levels"));
+                EXPECT_FALSE(game_->gameplay().isActive());
+                break;
+            case playedOn:
+                EXPECT_TRUE(tutorials_.calls.empty());
+                EXPECT_TRUE(game_->gameplay().isActive());
+                EXPECT_FALSE(game_->gameplay().isEnded());
+                EXPECT_FALSE(game_->gameplay().isPaused());
+                EXPECT_EQ(game_->gameplay().result().errors, 0);
+                break;
+        }
+        EXPECT_EQ(player->health().lives(), c.livesAfter);
+        EXPECT_EQ(player->money(), c.moneyAfter);
+        if (c.outcome == playedOn) {
+            game_->gameplay().closeLevel();
+            settleLong();
         }
         offer->name = "Confirm_SecondChance";
         for (JCWindow* shown : std::vector<JCWindow*>(windows().visible)) {

@@ -248,7 +248,8 @@ TEST_F(ShopScreen, BuyingWithMoneySetsTheItemTellsThePuzzleScreenPaysSavesAndRef
 
     EXPECT_EQ(money(*buyer), 20);
     EXPECT_EQ(buyer->item("life"), 6);
-    EXPECT_EQ(spy_.events, std::vector<std::string>{"bought life"});
+    EXPECT_EQ(buyer->health().lives(), 6) << "the life bought is given too";
+    EXPECT_TRUE(spy_.events.empty()) << "more lives are nothing the puzzle screen hears of";
     EXPECT_EQ(shop_->gui->rootWidget->findWidget<QEL::JC_GUI_WLABEL>(gcWindow_Shop::kMoney)->text, L"20");
     EXPECT_FALSE(buyable("life"));
     EXPECT_FALSE(buyable("error"));
@@ -301,6 +302,90 @@ TEST_F(ShopScreen, TheStoreSellsAtItsPriceOnceItsProductIsValidAndHintsStayForMo
     EXPECT_EQ(money(*buyer), 40);
     EXPECT_EQ(buyer->item("refill_hint"), 1);
     EXPECT_EQ(spy_.events, std::vector<std::string>{"bought refill_hint"});
+}
+
+// Every card the shipped catalogue sells for a profile's item or lives, bought in the menus and
+// during a level, for money in the edition without the store and through the simulated store in
+// the other: both give the same lives, allowed mistakes and trophy, and only money pays the price.
+// The players file holds the same afterwards.
+TEST_F(ShopScreen, EveryCardGivesWhatItsProductGivesInBothEditionsInTheMenusAndInALevel) {
+    ASSERT_EQ(repository_.load("data/share/image/trophies"), 1);
+    ASSERT_TRUE(hub().trophies.parse(xml("data/share/main/other trophies.xml").document_element()));
+    ASSERT_NE(windows().loadWindow("data/share/main/windows trophy_get.xml"), nullptr);
+    constexpr std::int32_t kMoney = 1000;
+    struct Case {
+        const char* card;
+        bool inLevel;
+        bool sold;  // the card can be bought there
+        // Afterwards, from 4 of 5 lives and 3 allowed mistakes:
+        std::int32_t lives;
+        std::int32_t maxLives;
+        std::int32_t mistakes;
+        std::int32_t price;  // paid in money where money buys it
+        std::int32_t bonus;  // a trophy's money
+    };
+    const Case cases[] = {
+        {"life_refill", false, true, 5, 5, 3, 120, 0},
+        {"life_refill", true, true, 5, 5, 3, 120, 0},
+        {"life", false, true, 6, 6, 3, 300, 100},  // the lives trophy
+        {"life", true, true, 6, 6, 3, 300, 100},
+        {"error", false, true, 4, 5, 4, 250, 0},
+        {"error", true, true, 4, 5, 4, 250, 0},
+        {"second_chance", false, false, 4, 5, 3, 0, 0},  // sold only during a level
+        {"second_chance", true, true, 5, 5, 3, 150, 0},  // the level goes on, a life comes back
+    };
+    for (const bool store : {false, true}) {
+        if (store) {
+            useShippedStore();
+        } else {
+            hub().storeItems.load(xml("data/share/main/other store.xml").document_element());
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.card) + (c.inLevel ? " in a level" : " in the menus") +
+                         (store ? ", store edition" : ", for money"));
+            hub().players.clear();
+            gcPlayer* buyer = player(kMoney);
+            ASSERT_TRUE(buyer->health().spendLife());
+            game_->saveAll();
+            if (c.inLevel) {
+                startLevel();
+            }
+            open("Shop");
+            EXPECT_EQ(buyable(c.card), c.sold);
+            clickBuy(c.card);
+            frames(static_cast<int>(QEL::JC_IGP_WRAPPER_TEST::kPurchaseDelay * 60.0f) + 2);
+
+            EXPECT_EQ(buyer->health().lives(), c.lives);
+            EXPECT_EQ(buyer->health().maximum(), c.maxLives);
+            EXPECT_EQ(buyer->item("error"), c.mistakes);
+            EXPECT_EQ(money(*buyer), kMoney - (store ? 0 : c.price) + c.bonus);
+            if (c.inLevel) {
+                EXPECT_EQ(game_->gameplay().rules().errorsAllowed, c.mistakes);
+                EXPECT_TRUE(game_->gameplay().isActive());
+                EXPECT_FALSE(game_->gameplay().isEnded());
+            }
+            JCPlayerManager saved;
+            ASSERT_TRUE(loadPlayers(saved, context_->savePath(), systemWallClock()));
+            auto* kept = dynamic_cast<gcPlayer*>(saved.current());
+            ASSERT_NE(kept, nullptr);
+            EXPECT_EQ(kept->health().lives(), c.lives);
+            EXPECT_EQ(kept->item("life"), c.maxLives);
+            EXPECT_EQ(kept->item("error"), c.mistakes);
+            EXPECT_EQ(kept->money(), money(*buyer));
+
+            close("Shop");
+            if (c.inLevel) {
+                game_->gameplay().closeLevel();
+            }
+            // A trophy won is announced once no level runs, and its announcement closed.
+            frames(30);
+            EXPECT_EQ(visible("Trophy_Get"), c.bonus > 0);
+            if (visible("Trophy_Get")) {
+                close("Trophy_Get");
+            }
+            settle();
+        }
+    }
 }
 
 // -------------------------------------------------------------------------------- pausing
