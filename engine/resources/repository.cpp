@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 
@@ -93,6 +94,18 @@ bool loadRawBytes(JS_RESOURCE& descriptor) {
     return loadResourceBytes(descriptor) == kLoadOk;
 }
 
+// Names a picture or sound whose bytes cannot be read or decoded, once per resource: the game
+// goes on without it (a blank picture, silence), so this line is all that tells of it.
+void tellUnreadable(JS_RESOURCE& descriptor, const char* what) {
+    if (descriptor.failureTold) {
+        return;
+    }
+    descriptor.failureTold = true;
+    const std::string name =
+        descriptor.groupPath.empty() ? descriptor.name : descriptor.groupPath + " " + descriptor.name;
+    std::fprintf(stderr, "Resources: the %s \"%s\" cannot be read; it is left out\n", what, name.c_str());
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- JS_RESOURCE
@@ -137,11 +150,19 @@ JS_TEXTURE* JS_RESOURCE::getTexture(JS_RESOURCE* descriptor) {
     if (descriptor->loaded && descriptor->kind == kindTexture) {
         return static_cast<JS_TEXTURE*>(descriptor->data);
     }
+    const bool loadedAsAnotherKind = descriptor->loaded;
     if (!loadRawBytes(*descriptor)) {
+        if (!loadedAsAnotherKind) {
+            tellUnreadable(*descriptor, "picture");
+        }
         return renderer->defaultTexture();
     }
     JS_TEXTURE* texture = renderer->loadTextureFromMemory(descriptor->data, descriptor->size);
     freeRawBytes(*descriptor);
+    // Without a device every texture is the default one; with one, only bytes it cannot use.
+    if (texture == renderer->defaultTexture() && renderer->device() != nullptr) {
+        tellUnreadable(*descriptor, "picture");
+    }
     descriptor->data = texture;
     descriptor->kind = kindTexture;
     descriptor->loaded = true;
@@ -154,12 +175,20 @@ JC_SOUND* JS_RESOURCE::getSound(std::int32_t bufferCount, bool decodeWhole) {
         return static_cast<JC_SOUND*>(data);
     }
     JC_SOUND_MANAGER* manager = gEngineCallbacks.soundManager;
-    if (manager == nullptr || !loadRawBytes(*this)) {
+    if (manager == nullptr) {
+        return nullptr;
+    }
+    const bool loadedAsAnotherKind = loaded;
+    if (!loadRawBytes(*this)) {
+        if (!loadedAsAnotherKind) {
+            tellUnreadable(*this, "sound");
+        }
         return nullptr;
     }
     JC_SOUND* sound = manager->createSound(static_cast<std::uint8_t*>(data), size, bufferCount, decodeWhole);
     if (sound == nullptr) {
         freeRawBytes(*this);
+        tellUnreadable(*this, "sound");
         return nullptr;
     }
     data = sound;

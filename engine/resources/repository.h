@@ -55,6 +55,7 @@ struct JS_RESOURCE {
     std::int32_t kind = kindNone;
     bool loaded = false;
     bool removePending = false;  // main repository: delete at the collection that frees the data
+    bool failureTold = false;    // a picture or sound that cannot be read was named on stderr
 
     // A new descriptor with the name and everything else empty.
     static JS_RESOURCE* create(const std::string& name);
@@ -62,10 +63,12 @@ struct JS_RESOURCE {
     // The parsed document, loaded on first use; null when the file is missing or malformed.
     pugi::xml_document* getXml();
     // The texture, made by the renderer on first use; the renderer's default texture for a null
-    // descriptor or bytes that cannot be loaded; null when there is no renderer.
+    // descriptor or bytes that cannot be loaded (named on stderr, once); null when there is no
+    // renderer.
     static JS_TEXTURE* getTexture(JS_RESOURCE* descriptor);
     // The sound, made by the sound manager on first use (it reads the raw bytes, which stay
-    // loaded with it); null when it cannot be made or there is no sound manager.
+    // loaded with it); null when there is no sound manager or it cannot be made from the bytes
+    // (named on stderr, once).
     JC_SOUND* getSound(std::int32_t bufferCount, bool decodeWhole);
 
     // Frees the data when no user holds them: false (nothing changes) while the use count is 1 or

@@ -92,7 +92,8 @@ void gcGame::loadPlayers() {
         return;
     }
     std::string message;
-    if (!::loadPlayers(hub_->players, folder, systemWallClock(), &message) && !message.empty()) {
+    if (!::loadPlayers(hub_->players, folder, systemWallClock(), &message, &templatePlayer_) &&
+        !message.empty()) {
         std::fprintf(stderr, "players: %s\n", message.c_str());
     }
 }

@@ -4,6 +4,7 @@
 #include "engine/os/clock.h"
 #include "engine/os/files.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -77,6 +78,23 @@ std::int64_t readWhole(const char* text) {
 }
 
 const char* flagText(bool value) { return value ? "true" : "false"; }
+
+// The statistics that count something: whole numbers from 0 up.
+constexpr const char* kCountedStatistics[] = {
+    "money", "money_max", "hint_use", "without_hint_in_row_max", "without_hint_in_row",
+    "without_error_in_row_max", "without_error_in_row", "fail_level_in_row_max", "fail_level_in_row"};
+// The best level time before any level was won, and the longest a best time can be.
+constexpr float kNoLevelTime = 9999.0f;
+// The longest refill period: the heart bar shows the countdown with two digits of hours.
+constexpr std::int64_t kLongestRefillPeriod = 99 * 3600 + 59 * 60 + 59;
+
+// A value held to [low, high]; NaN gives the fallback.
+double inRange(double value, double low, double high, double fallback) {
+    if (std::isnan(value)) {
+        return fallback;
+    }
+    return std::clamp(value, low, high);
+}
 
 pugi::xml_node firstElement(pugi::xml_node parent) {
     pugi::xml_node node = parent.first_child();
@@ -164,6 +182,11 @@ bool gcPlayerHealth::update() {
             return refilling_;
         }
         const std::int64_t now = clock_->seconds();
+        // A loss time later than now (the clock was wrong when the life was lost, or the file was
+        // edited) counts as now: no life waits longer than one period.
+        if (lossTimes_.front() > now) {
+            lossTimes_.front() = now;
+        }
         const std::int64_t oldest = lossTimes_.front();
         if (saturatingSubtract(now, oldest) < refillPeriod_) {
             refilling_ = true;
@@ -201,10 +224,21 @@ void gcPlayerHealth::loadXml(pugi::xml_node element) {
     refilling_ = QEL::readFlag(element.attribute("increment").value());
     lives_ = QEL::readInt(element.attribute("count").value());
     countdown_ = readPlayersFileDecimal(element.attribute("countdown").value());
-    refillPeriod_ = truncatedSeconds(readPlayersFileDecimal(element.attribute("time_refill_heart").value()));
+    // A period that is not a number reads as one below 0: no period at all.
+    const double period = readPlayersFileDecimal(element.attribute("time_refill_heart").value());
+    refillPeriod_ = std::isnan(period) ? -1 : truncatedSeconds(period);
     for (pugi::xml_node loss = firstElement(element); loss; loss = nextElement(loss)) {
         lossTimes_.push_back(readWhole(loss.attribute("value").value()));
     }
+}
+
+void gcPlayerHealth::holdToRange(const gcPlayerHealth& fallback) {
+    if (refillPeriod_ < 0) {
+        refillPeriod_ = fallback.refillPeriod_;
+    }
+    refillPeriod_ = std::clamp<std::int64_t>(refillPeriod_, 0, kLongestRefillPeriod);
+    lives_ = std::clamp(lives_, 0, std::max(maximum(), 0));
+    countdown_ = inRange(countdown_, 0.0, static_cast<double>(refillPeriod_), 0.0);
 }
 
 void gcPlayerHealth::saveXml(pugi::xml_node element) const {
@@ -291,12 +325,32 @@ void gcPlayer::writeBinary(JCBinaryWriter& output) const {
 }
 
 void gcPlayer::resetStatistics() {
-    for (const char* key : {"money", "money_max", "hint_use", "without_hint_in_row_max", "without_hint_in_row",
-                            "without_error_in_row_max", "without_error_in_row", "fail_level_in_row_max",
-                            "fail_level_in_row"}) {
+    for (const char* key : kCountedStatistics) {
         statistic_.setInt(key, 0);
     }
-    statistic_.setFloat("level_time_min", 9999.0f);
+    statistic_.setFloat("level_time_min", kNoLevelTime);
+}
+
+void gcPlayer::holdToRange(const gcPlayer& fallback) {
+    setSoundVolume(static_cast<float>(inRange(soundVolume(), 0.0, 1.0, fallback.soundVolume())));
+    setMusicVolume(static_cast<float>(inRange(musicVolume(), 0.0, 1.0, fallback.musicVolume())));
+    for (auto& [name, count] : items()) {
+        count = std::max(count, 0);
+    }
+    // Statistics are read from their text: "1e30" is a number far beyond the range, not 1.
+    const auto statistic = [](const JCPropertyMap& map, const char* key) {
+        const JCProperty* value = map.find(key);
+        return value != nullptr ? readPlayersFileDecimal(value->text().c_str()) : 0.0;
+    };
+    for (const char* key : kCountedStatistics) {
+        const double count = inRange(statistic(statistic_, key), 0.0, std::numeric_limits<std::int32_t>::max(),
+                                     statistic(fallback.statistic_, key));
+        statistic_.setInt(key, static_cast<std::int32_t>(count));
+    }
+    statistic_.setFloat("level_time_min",
+                        static_cast<float>(inRange(statistic(statistic_, "level_time_min"), 0.0, kNoLevelTime,
+                                                   statistic(fallback.statistic_, "level_time_min"))));
+    health_.holdToRange(fallback.health_);
 }
 
 void gcPlayer::raiseMaximum(const std::string& key, std::int32_t value) {
@@ -333,19 +387,29 @@ void gcPlayer::resetStatistic(const std::string& key) {
 
 namespace {
 
-// The profiles of a good players file: every "player" element becomes a profile, the first one
-// read is selected when the list was empty, then the delegate hears onPlayersLoaded and the
-// profile named by "current" is selected.
-void readProfiles(JCPlayerManager& manager, pugi::xml_node root, const gcWallClock& clock) {
+// The name, or when a profile has it already, the name followed by the first free number from 2.
+std::wstring freeName(const JCPlayerManager& manager, const std::wstring& name) {
+    std::wstring candidate = name;
+    for (int number = 2; manager.findByName(candidate) != nullptr; ++number) {
+        candidate = name + (name.empty() ? L"" : L" ") + std::to_wstring(number);
+    }
+    return candidate;
+}
+
+// The profiles of a good players file: every "player" element becomes a profile held to the valid
+// ranges (`fallback` gives what is not a number), the first one read is selected when the list was
+// empty, then the delegate hears onPlayersLoaded and the profile named by "current" is selected.
+// A second profile of a name already taken keeps its progress under a free name.
+void readProfiles(JCPlayerManager& manager, pugi::xml_node root, const gcWallClock& clock,
+                  const gcPlayer& fallback) {
     const std::wstring currentName = QEL::utf8ToWide(root.attribute("current").value());
-    for (pugi::xml_node element = firstElement(root); element; element = nextElement(element)) {
+    for (pugi::xml_node element = root.child("player"); element; element = element.next_sibling("player")) {
         auto player = std::make_unique<gcPlayer>(clock);
         player->loadXml(element);
+        player->holdToRange(fallback);
         // Lives that came back while the game was not running are there from the start.
         player->health().update();
-        if (manager.findByName(player->name()) != nullptr) {
-            continue;
-        }
+        player->setName(freeName(manager, player->name()));
         const bool wasEmpty = manager.empty();
         JCPlayer* added = manager.addPlayer(std::move(player));
         if (wasEmpty) {
@@ -364,7 +428,9 @@ void readProfiles(JCPlayerManager& manager, pugi::xml_node root, const gcWallClo
 }  // namespace
 
 bool loadPlayers(JCPlayerManager& manager, const std::string& saveFolder, const gcWallClock& clock,
-                 std::string* message) {
+                 std::string* message, const gcPlayer* templatePlayer) {
+    const gcPlayer defaults(clock);
+    const gcPlayer& fallback = templatePlayer != nullptr ? *templatePlayer : defaults;
     const std::string path = saveFolder + JCPlayerManager::fileName;
     const std::string backupPath = saveFolder + JCPlayerManager::backupFileName;
     const auto setMessage = [&](const std::string& text) {
@@ -384,7 +450,7 @@ bool loadPlayers(JCPlayerManager& manager, const std::string& saveFolder, const 
     JCPlayersFile file;
     inspectPlayersFile(path, file);
     if (file.state == JCPlayersFileState::good) {
-        readProfiles(manager, file.document.document_element(), clock);
+        readProfiles(manager, file.document.document_element(), clock, fallback);
         setMessage(std::string());
         return true;
     }
@@ -418,7 +484,7 @@ bool loadPlayers(JCPlayerManager& manager, const std::string& saveFolder, const 
         text += ", so the profiles were read from the last good copy " + backupPath +
                 " (the progress of the last save may be missing)";
         manager.tellPlayer(text + ".");
-        readProfiles(manager, backup.document.document_element(), clock);
+        readProfiles(manager, backup.document.document_element(), clock, fallback);
         setMessage(text);
         return true;
     }

@@ -75,6 +75,11 @@ public:
     void setRefillPeriod(std::int64_t seconds) { refillPeriod_ = seconds; }
     const gcWallClock& clock() const { return *clock_; }
 
+    // Holds a record read from a file to its valid range: lives from 0 to the maximum, the
+    // refill period from 0 to 99:59:59 (one below 0 or not a number is the fallback's), the
+    // countdown within the period.
+    void holdToRange(const gcPlayerHealth& fallback);
+
     // The "health" element.
     void loadXml(pugi::xml_node element);
     void saveXml(pugi::xml_node element) const;
@@ -107,6 +112,11 @@ public:
 
     // Sets the default statistics (missing keys are inserted; present ones set to the default).
     void resetStatistics();
+    // Holds a profile read from a file to the valid ranges: volumes from 0 to 1, item counts and
+    // counted statistics from 0 up, the best level time from 0 to 9999 s, and the lives record
+    // (gcPlayerHealth::holdToRange). A value that is not a number takes the fallback's (the
+    // template profile's).
+    void holdToRange(const gcPlayer& fallback);
     // key += amount; a "_max" twin of the key keeps the largest value the key ever reached.
     void addStatistic(const std::string& key, std::int32_t amount);
     // key -= amount; the "_max" twin is not touched.
@@ -133,8 +143,10 @@ private:
 };
 
 // Reads players.xml of the save folder into the manager. Every "player" element becomes a
-// gcPlayer whose lives are brought up to date with the wall clock; a name already in the list is
-// skipped, and the first profile read becomes current when the list was empty. Then the delegate
+// gcPlayer held to the valid ranges (gcPlayer::holdToRange, with the template profile as fallback,
+// the defaults without one) whose lives are brought up to date with the wall clock; a name already
+// in the list takes a free name ("Name 2"), and the first profile read becomes current when the
+// list was empty. Then the delegate
 // hears onPlayersLoaded and the profile named by "current" is selected. Returns whether profiles
 // were read; `message` (when given) says what was wrong with the file, empty when nothing was.
 // A file that is damaged, no players file or of a newer format is moved aside (see
@@ -143,7 +155,7 @@ private:
 // cannot be read or moved aside, the manager is not marked as read and refuses to save. Anything
 // but a first start without a file is told to the player (JCPlayerManager::tellPlayer).
 bool loadPlayers(JCPlayerManager& manager, const std::string& saveFolder, const gcWallClock& clock,
-                 std::string* message = nullptr);
+                 std::string* message = nullptr, const gcPlayer* templatePlayer = nullptr);
 
 // A new profile: a copy of the template with the name, appended to the manager and selected when
 // it is the only profile. Null, and nothing changes, when the name is taken.

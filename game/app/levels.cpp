@@ -2,7 +2,10 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cstdio>
 #include <deque>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/fatal_error.h"
@@ -57,7 +60,7 @@ pugi::xml_document* requireDocument(const std::string& resourceName) {
 JCLevel::JCLevel() { setDefaults(); }
 
 JCLevel::JCLevel(const pugi::xml_node& element, std::int32_t index, const JCStringTable*)
-    : JCPagesItem(element, index, nullptr) {
+    : JCPagesItem(element, index, nullptr), cardLevel(element.attribute("name").value()) {
     setDefaults();
 }
 
@@ -129,18 +132,45 @@ bool JCPack::load(const std::string& packFolder, const JCStringTable* strings, s
 
     std::deque<std::string> files;
     listDirectory(folder, files, 0);
-    for (std::size_t i = 0; i < files.size() && i < levels.items.size(); ++i) {
-        const std::string& file = files[i];
-        const std::string stem = file.substr(0, file.find('.'));
+    const auto stemOf = [](const std::string& file) { return file.substr(0, file.find('.')); };
+    // The file of the card at `position`, or null.
+    const auto fileOf = [&](const JCPagesItem* card, std::size_t position) -> const std::string* {
+        const auto* level = dynamic_cast<const JCLevel*>(card);
+        if (level == nullptr || level->cardLevel.empty()) {
+            return position < files.size() ? &files[position] : nullptr;
+        }
+        const auto named = std::find_if(files.begin(), files.end(), [&](const std::string& file) {
+            return folder + "." + stemOf(file) == level->cardLevel;
+        });
+        return named != files.end() ? &*named : nullptr;
+    };
+    std::vector<JCPagesItem*> missing;
+    std::uint32_t number = 0;
+    for (std::size_t i = 0; i < levels.items.size(); ++i) {
         JCPagesItem* card = levels.items[i];
+        const std::string* file = fileOf(card, i);
+        if (file == nullptr) {
+            if (const auto* level = dynamic_cast<const JCLevel*>(card); level != nullptr && !level->cardLevel.empty()) {
+                std::fprintf(stderr, "Levels: the file of the level \"%s\" is missing from %s\n",
+                             level->cardLevel.c_str(), folder.c_str());
+                missing.push_back(card);
+            }
+            continue;
+        }
+        const std::string stem = stemOf(*file);
         card->properties.setName(folder + "." + stem);
-        card->properties.setString("path", folder + " " + file);
-        card->properties.setUnsigned("number", static_cast<std::uint32_t>(i + 1));
+        card->properties.setString("path", folder + " " + *file);
+        card->properties.setUnsigned("number", ++number);
         card->properties.setBool("is_open", group != 0);
         if (auto* level = dynamic_cast<JCLevel*>(card)) {
             level->loadTutorialPages(folder + "/tutorial/" + stem);
         }
     }
+    for (JCPagesItem* card : missing) {
+        levels.removeItem(card);
+        delete card;
+    }
+    levels.updatePageCount();
     return true;
 }
 

@@ -41,6 +41,9 @@ public:
 
     std::string tutorialFolder;              // "pack/tutorial/stem"; empty without pages
     std::vector<std::string> tutorialPages;  // resource names, in listing order
+    // The level the card shows, from its "name" attribute ("pack01.05_fish": the pack folder, ".",
+    // the level file's stem); empty when the card names none.
+    std::string cardLevel;
 
 private:
     void setDefaults();
@@ -56,8 +59,11 @@ public:
     // The level grid goes first, deleting the levels.
     ~JCPack() override = default;
 
-    // Loads the pack's groups, reads its card and its level grid and names the levels after the
-    // folder's files in listing order. A missing or malformed card or pages.xml is fatal. True.
+    // Loads the pack's groups, reads its card and its level grid and gives every level card its
+    // file: the file whose stem the card names, or for a card that names none the file at the
+    // card's position in listing order. A card whose named file is missing is taken out of the
+    // grid (told on stderr), so the other levels keep their numbers in order and stay playable. A
+    // missing or malformed card or pages.xml is fatal. True.
     bool load(const std::string& folder, const JCStringTable* strings, std::int32_t group,
               const std::string& packFile);
     // Unloads every level's tutorial group, then the groups "<folder>/main", "<folder>/image" and

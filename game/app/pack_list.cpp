@@ -4,6 +4,10 @@
 #include "engine/resources/resource_files.h"
 #include "game/app/profiles.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace {
 
 const std::string& nameOf(const JCPagesItem& item) {
@@ -16,16 +20,22 @@ const JCProperty* savedValue(const JCPropertyMap& saved, const char* key) {
     return saved.find(key);
 }
 
-// A saved number; 0 when the key is absent.
-std::uint32_t savedUnsigned(const JCPropertyMap& saved, const char* key) {
+// A saved number held to [low, high]; `none` when the key is absent or not a number.
+double savedNumber(const JCPropertyMap& saved, const char* key, double low, double high, double none) {
     const JCProperty* value = savedValue(saved, key);
-    return value != nullptr ? value->unsignedValue() : 0u;
+    const double number = value != nullptr ? readPlayersFileDecimal(value->text().c_str()) : none;
+    return std::isnan(number) ? none : std::clamp(number, low, high);
 }
 
 // A saved flag: a number other than 0, or a word of the XML flag form ("true", "yes").
 bool savedFlag(const JCPropertyMap& saved, const char* key) {
     const JCProperty* value = savedValue(saved, key);
     return value != nullptr && (value->intValue() != 0 || QEL::readFlag(value->text().c_str()));
+}
+
+bool hasLevelFile(const JCPagesItem& item) {
+    const JCProperty* path = item.properties.find("path");
+    return path != nullptr && !path->text().empty();
 }
 
 // Copies the item's property under the key into the map, when the item has one.
@@ -218,23 +228,21 @@ void JCPackList::applyProgress(const JCPlayer* player) {
                 bool open = pack.group == kTutorialGroup;
                 std::uint32_t stars = 0;
                 std::uint32_t score = 0;
+                // The saved best time comes back; without one the level has none yet.
+                float time = kNoTime;
                 const auto saved = levelMaps.find(nameOf(*item));
-                const JCProperty* time = nullptr;
                 if (saved != levelMaps.end()) {
+                    // Held to what a level can have: a hand-edited file may say anything.
                     open = savedFlag(saved->second, "is_open");
-                    stars = savedUnsigned(saved->second, "stars");
-                    score = savedUnsigned(saved->second, "score");
-                    time = saved->second.find("time");
+                    stars = static_cast<std::uint32_t>(savedNumber(saved->second, "stars", 0, kMostStars, 0));
+                    score = static_cast<std::uint32_t>(
+                        savedNumber(saved->second, "score", 0, std::numeric_limits<std::int32_t>::max(), 0));
+                    time = static_cast<float>(savedNumber(saved->second, "time", 0, kNoTime, kNoTime));
                 }
                 item->properties.setBool("is_open", open);
                 item->properties.setUnsigned("stars", stars);
                 item->properties.setUnsigned("score", score);
-                // The saved best time comes back; without one the level has none yet.
-                if (time != nullptr) {
-                    item->properties.setProperty("time", *time);
-                } else {
-                    item->properties.setFloat("time", kNoTime);
-                }
+                item->properties.setFloat("time", time);
                 anyOpen = anyOpen || open;
             }
             pack.properties.setBool("is_open", anyOpen);
@@ -252,6 +260,10 @@ void JCPackList::storeProgress(JCPlayer* player) const {
             copyInto(packMap, pack, "is_lock");
             player->setPackProgress(nameOf(pack), packMap);
             for (const JCPagesItem* item : pack.levels.items) {
+                // A card without a level file has no progress of its own.
+                if (!hasLevelFile(*item)) {
+                    continue;
+                }
                 JCPropertyMap levelMap;
                 for (const char* levelKey : {"is_open", "stars", "score", "time"}) {
                     copyInto(levelMap, *item, levelKey);

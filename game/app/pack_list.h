@@ -30,6 +30,8 @@ public:
     static constexpr std::int32_t kTutorialGroup = 1;
     // A level's best time before it has been won.
     static constexpr float kNoTime = 9999.0f;
+    // The stars of a level won without a mistake.
+    static constexpr std::int32_t kMostStars = 3;
 
     // Both groups exist and are empty; nothing is loaded or selected.
     JCPackList();

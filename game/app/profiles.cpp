@@ -173,7 +173,7 @@ double readPlayersFileDecimal(const char* text) {
     }
     double value = 0.0;
     const auto result = std::from_chars(text, text + std::strlen(text), value);
-    if (result.ec != std::errc() || !std::isfinite(value)) {
+    if (result.ec != std::errc() || std::isinf(value)) {
         return 0.0;
     }
     return value;

@@ -258,5 +258,5 @@ std::string movePlayersFileAside(const std::string& path, JCPlayersFileState sta
 std::string playersFileNumber(double value);     // printf "%g"
 std::string playersFileInteger(std::int64_t value);  // printf "%d"
 // A decimal number at the start of the text after white space ("300.7", "+2", "1e3"); 0 when
-// there is none or it is not finite.
+// there is none or it is infinite, NaN for "nan" (the reader gives such a value a default).
 double readPlayersFileDecimal(const char* text);

@@ -21,6 +21,7 @@ namespace {
 
 constexpr const char* kNoLifeConfirm = "confirm_health_is_empty";
 constexpr const char* kShop = "Shop";
+constexpr const char* kCannotStartNotice = "level_cannot_start";
 constexpr const char* kLevelTitle = "Level_Title";
 // The bars of the level screen, in the order gcGame::hideLevelScreen hands its closure over.
 constexpr const char* kBars[] = {"Sumie", "Stars", "Heart", "Sidebar"};
@@ -230,7 +231,16 @@ void gcWindow_Level::onStartFailedUncovered() {
     if (JCWindow* fade = hub->windows.find(gcGame::kFadeTransition)) {
         fade->closures.onHidden = {};
     }
+    backAfterFailedStart();
+}
+
+void gcWindow_Level::backAfterFailedStart() {
+    gcAppServices* hub = context_->services();
+    if (hub == nullptr || hub->game == nullptr) {
+        return;
+    }
     hub->game->openLevels(true);
+    hub->windows.show(kCannotStartNotice, false);
 }
 
 void gcWindow_Level::onLevelScreenHidden() {
@@ -256,7 +266,7 @@ void gcWindow_Level::onLevelScreenHidden() {
         // cover has gone.
         std::fprintf(stderr, "Levels: the level \"%s\" cannot start\n", selectedLevel.c_str());
         if (fade == nullptr) {
-            hub->game->openLevels(true);
+            backAfterFailedStart();
             return;
         }
         fade->closures.onHidden = Closure<void()>::member<&gcWindow_Level::onStartFailedUncovered>(this);

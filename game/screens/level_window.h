@@ -62,7 +62,7 @@ public:
     void onFadeShown();
     // Starts the selected level, drops the cover, releases the menu windows' resources and clears
     // the hand-over closure from the bar that ran it. A level that cannot start brings the level
-    // list back instead of leaving an empty screen.
+    // list back with the notice "level_cannot_start" instead of leaving an empty screen.
     void onLevelScreenHidden();
 
     JCPropertyMap settings;
@@ -73,5 +73,7 @@ private:
     void onShopOffer(bool yes);
     // A level that could not start: the level list and its bars back, once the cover is gone.
     void onStartFailedUncovered();
+    // The level list back with the notice that the level cannot start.
+    void backAfterFailedStart();
     gcAppContext* context_;
 };

@@ -10,6 +10,9 @@
 #include "game/app/game.h"
 #include "game/screens/confirm_ex.h"
 #include "game/screens/screens_context.h"
+#include "game/screens/title.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -48,12 +51,28 @@ void gcWindow_Players::fillList() {
     }
     list->rows.clear();
     list->selection = -1;
+    rowNames_.clear();
     for (const std::wstring& name : hub().players.playerNames()) {
         if (list->rows.size() >= list->maximumRows) {
             break;
         }
-        list->rows.push_back(name);
+        list->rows.push_back(shownPlayerName(name));
+        rowNames_.push_back(name);
     }
+}
+
+void gcWindow_Players::selectName(const std::wstring& playerName) {
+    const auto row = std::find(rowNames_.begin(), rowNames_.end(), playerName);
+    if (list != nullptr && row != rowNames_.end()) {
+        list->selection = static_cast<std::int32_t>(row - rowNames_.begin());
+    }
+}
+
+std::wstring gcWindow_Players::selectedName() const {
+    const bool selected = list != nullptr && list->selectedText() != nullptr;
+    return selected && static_cast<std::size_t>(list->selection) < rowNames_.size()
+               ? rowNames_[static_cast<std::size_t>(list->selection)]
+               : std::wstring();
 }
 
 void gcWindow_Players::selectCurrent() {
@@ -62,7 +81,11 @@ void gcWindow_Players::selectCurrent() {
         return;
     }
     const JCPlayer* current = players.current();
-    list->selectText(current != nullptr ? current->name() : list->firstText());
+    if (current != nullptr) {
+        selectName(current->name());
+    } else {
+        list->selection = 0;
+    }
 }
 
 void gcWindow_Players::updateDeleteButton() {
@@ -100,27 +123,25 @@ std::int32_t gcWindow_Players::onButtonClicked(std::int32_t id) {
             return 0;
         }
         case kDeleteId: {
-            const wchar_t* selected = list != nullptr ? list->selectedText() : nullptr;
-            if (selected == nullptr) {
+            if (list == nullptr || list->selectedText() == nullptr) {
                 return 0;
             }
             auto* confirm = dynamic_cast<gcWindow_ConfirmEx*>(windows.show("Players_Confirm_Del", false));
             if (confirm == nullptr) {
                 return 0;
             }
-            pendingDelete_ = selected;
+            pendingDelete_ = selectedName();
             confirm->boolResult = Closure<void(bool)>::member<&gcWindow_Players::onDeleteResult>(this);
-            confirm->setExtraText(pendingDelete_);
+            confirm->setExtraText(shownPlayerName(pendingDelete_));
             return 0;
         }
         case kSelectId: {
             if (JCWindow* self = windows.findVisible(name)) {
                 self->hide(false);
             }
-            const wchar_t* selected = list != nullptr ? list->selectedText() : nullptr;
-            if (selected != nullptr) {
+            if (list != nullptr && list->selectedText() != nullptr) {
                 // Copied: the selection's change refreshes the windows, this list among them.
-                const std::wstring chosen = selected;
+                const std::wstring chosen = selectedName();
                 hub().players.selectByName(chosen);
             }
             return 0;
@@ -141,9 +162,7 @@ void gcWindow_Players::onAddResult(bool accepted, const std::wstring& newName) {
         return;
     }
     fillList();
-    if (list != nullptr) {
-        list->selectText(newName);
-    }
+    selectName(newName);
     updateDeleteButton();
     updateAddButton();
     saveAll();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/ui/window.h"
 
@@ -50,7 +51,14 @@ public:
     QEL::JC_GUI_BUTTON5* addButton = nullptr;    // widget 5
     QEL::JC_GUI_BUTTON5* deleteButton = nullptr; // widget 6
 
+    // The list shows each name as the title does (shownPlayerName); these go by the profile's name.
+    void selectName(const std::wstring& name);
+    // The profile name of the selected row; empty when none is selected.
+    std::wstring selectedName() const;
+
 private:
     // The name "Players_Confirm_Del" asked about.
     std::wstring pendingDelete_;
+    // The profile name of each row, in row order.
+    std::vector<std::wstring> rowNames_;
 };

@@ -76,6 +76,20 @@ bool playerNameFree(const std::wstring& name) {
     return services == nullptr || services->players.findByName(name) == nullptr;
 }
 
+std::wstring shownPlayerName(const std::wstring& name) {
+    std::wstring shown;
+    for (const wchar_t c : name) {
+        if (shown.size() == kShownNameLength) {
+            break;
+        }
+        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+        if (!control) {
+            shown.push_back(c);
+        }
+    }
+    return shown;
+}
+
 // ------------------------------------------------------------------------------------ title
 
 gcWindow_Title::~gcWindow_Title() = default;
@@ -208,7 +222,7 @@ void gcWindow_TitleTop::onRefresh() {
     }
     if (const JCPlayer* player = services->players.current()) {
         greeting = services->strings.getWide("label_hello_player_with_name");
-        playerName = player->name();
+        playerName = shownPlayerName(player->name());
     } else {
         greeting = services->strings.getWide("label_hello_player");
         playerName.clear();

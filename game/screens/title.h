@@ -2,6 +2,7 @@
 // The title screen: play, options and exit ("Title"), and above it the greeting line with the
 // "change player" text ("Title_Top"), shown and hidden with it. Without a profile, play, options
 // and the change text first ask for a name in "Players_EditBox".
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +12,13 @@
 
 // True when no profile has that name: the validator of the name entries.
 bool playerNameFree(const std::wstring& name);
+
+// The longest name the title's name entry takes.
+constexpr std::size_t kShownNameLength = 16;
+// A profile's name as the title and the profile list show it: without control characters (a name
+// edited by hand may hold line breaks) and cut to kShownNameLength characters. The profile keeps
+// its name as it is.
+std::wstring shownPlayerName(const std::wstring& name);
 
 class gcWindow_Title : public JCWindow {
 public:

@@ -10,6 +10,8 @@
 #include "game_driver.h"
 #include "sdl_events.h"
 
+#include <pugixml.hpp>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -302,6 +304,18 @@ void GameRunTest::useEdition(const std::string& edition) {
     text.replace(from, text.find('"', from) - from, edition);
     std::ofstream(config, std::ios::trunc) << text;
     usePathsOf(start);
+}
+
+void GameRunTest::writeSaveFile(const std::string& name, const std::string& text) {
+    // The save folder is <data home>/<company>/<product>/, both named by the built game.xml.
+    pugi::xml_document config;
+    ASSERT_TRUE(config.load_file((built_.folder() / "Resources" / "game.xml").c_str()));
+    const auto setting = [&](const char* key) {
+        return config.document_element().find_child_by_attribute("param", "key", key).attribute("value").value();
+    };
+    const fs::path folder = dataHome_ / setting("company") / setting("product");
+    fs::create_directories(folder);
+    std::ofstream(folder / name, std::ios::binary | std::ios::trunc) << text;
 }
 
 fs::path GameRunTest::saveFolder() const { return fs::path(gcAppContext::instance()->savePath()); }

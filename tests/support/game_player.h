@@ -141,6 +141,8 @@ protected:
     // A copy of the built Resources, changed as a test wants it, in a folder of the test's own;
     // returns the folder that holds the copy (the one a game starts in).
     std::filesystem::path copyResources(const std::string& folder);
+    // Writes a file of the save folder (players.xml written by hand) before the first run.
+    void writeSaveFile(const std::string& name, const std::string& text);
     static std::string readFile(const std::filesystem::path& path);
 
     std::filesystem::path dataHome_;

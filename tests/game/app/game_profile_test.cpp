@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -225,6 +226,49 @@ TEST_F(LivesTest, HealthElementReadsPeriodsAndLossTimesBeyondThirtyTwoBits) {
     clock.now += 1;
     EXPECT_FALSE(loaded.health().update());
     EXPECT_EQ(loaded.health().lives(), 5);
+}
+
+TEST_F(LivesTest, ALossTimeLaterThanNowWaitsOnePeriodAtTheMost) {
+    constexpr std::int64_t kPeriod = 1800;
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    struct Case {
+        const char* what;
+        std::int64_t lossTime;
+        std::int32_t lives;  // at once
+        double countdown;    // at once
+    };
+    const Case cases[] = {
+        {"past", tenOClock - 600, 4, 1200.0},
+        {"now", tenOClock, 4, 1800.0},
+        {"slightly future", tenOClock + 395, 4, 1800.0},
+        {"ten years ahead", tenOClock + 10 * 365 * 86400LL, 4, 1800.0},
+        {"the latest time", kMax, 4, 1800.0},
+        {"the earliest time", kMin, 5, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.now = tenOClock;
+        pugi::xml_document document;
+        const std::string text = "<player><playeritems><item name=\"life\" count=\"5\"/></playeritems>"
+                                 "<health count=\"4\" time_refill_heart=\"1800\"><lost_name value=\"" +
+                                 std::to_string(c.lossTime) + "\"/></health></player>";
+        ASSERT_TRUE(document.load_string(text.c_str()));
+        gcPlayer loaded(clock);
+        loaded.loadXml(document.child("player"));
+        loaded.health().update();
+        EXPECT_EQ(loaded.health().lives(), c.lives);
+        EXPECT_EQ(loaded.health().countdown(), c.countdown);
+        // The life is back one period later at the latest, also after a restart on the saved file.
+        pugi::xml_document saved;
+        loaded.saveXml(saved.append_child("player"));
+        gcPlayer restarted(clock);
+        restarted.loadXml(saved.child("player"));
+        clock.now += kPeriod;
+        restarted.health().update();
+        EXPECT_EQ(restarted.health().lives(), 5);
+        EXPECT_FALSE(restarted.health().refilling());
+    }
 }
 
 // ---------------------------------------------------------------- statistics

@@ -136,6 +136,39 @@ TEST_F(PackFolder, CardsBeyondTheFilesKeepTheDefaults) {
     EXPECT_FALSE(fourth->properties.find("is_open")->intValue());
 }
 
+// Cards that name their level find its file by that name: a missing file takes its card out and
+// leaves every other card with its own level, in order.
+TEST_F(PackFolder, CardsFindTheirFilesByTheLevelTheyName) {
+    write("pack4/main/pack.xml", R"(<?xml version="1.0"?><pack size="220 260"><GUI/></pack>)");
+    std::string pages = R"(<?xml version="1.0"?><pages cols="4" rows="3" pos="512 404">)";
+    for (const char* name : {"pack4.01_leaf", "pack4.02_cup", "pack4.03_hill", "pack4.04_fish"}) {
+        pages += std::string(R"(<level size="120 120" name=")") + name + R"("><GUI/></level>)";
+    }
+    write("pack4/main/pages.xml", pages + "</pages>");
+    for (const char* file : {"01_leaf.xml", "03_hill.xml", "04_fish.xml", "05_extra.xml"}) {
+        write(std::string("pack4/") + file, "<level/>");
+    }
+    JCPack pack;
+    ::testing::internal::CaptureStderr();
+    pack.load("pack4", nullptr, 0, "pack.xml");
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("pack4.02_cup"), std::string::npos) << told;
+
+    ASSERT_EQ(pack.levelCount(), 3u);
+    const char* names[] = {"pack4.01_leaf", "pack4.03_hill", "pack4.04_fish"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const JCLevel* level = pack.levelAt(i);
+        EXPECT_EQ(text(level, "name"), names[i]);
+        EXPECT_EQ(text(level, "path"), "pack4 " + std::string(names[i]).substr(6) + ".xml");
+        EXPECT_EQ(level->properties.find("number")->unsignedValue(), i + 1);
+    }
+    EXPECT_EQ(pack.levels.pageCount, 1);
+    // The level after the second is the one of the next card.
+    pack.currentLevel = pack.findLevel("pack4.03_hill");
+    EXPECT_EQ(text(pack.nextLevel(), "name"), "pack4.04_fish");
+}
+
 TEST_F(PackFolder, TutorialPackLevelsStartOpen) {
     makePack("tutorial1", 2, {"step1.xml", "step2.xml"});
     JCPack pack;

@@ -340,9 +340,53 @@ TEST_F(PackListTest, SavedProgressComesBackOnThePacksAndLevels) {
     EXPECT_EQ(progressOf(list_), before);
 }
 
+// Progress written by hand: every level gets what a level can have, and the profile stores that.
+TEST_F(PackListTest, SavedProgressIsHeldToWhatALevelCanHave) {
+    ASSERT_TRUE(list_.load(nullptr, "pack.xml"));
+    struct Case {
+        const char* level;
+        const char* stars;
+        const char* score;
+        const char* time;
+        std::uint32_t starsSeen;
+        std::uint32_t scoreSeen;
+        float timeSeen;
+    };
+    const Case cases[] = {
+        {"pack1.a", "-99", "-5", "-3", 0, 0, 0.0f},
+        {"pack1.b", "7", "1e30", "1e30", 3, 2147483647, JCPackList::kNoTime},
+        {"pack1.c", "nan", "nan", "nan", 0, 0, JCPackList::kNoTime},
+        {"pack2.d", "2", "450", "64.25", 2, 450, 64.25f},
+    };
+    gcPlayer player;
+    for (const Case& c : cases) {
+        JCPropertyMap saved;
+        saved.setString("is_open", "1");
+        saved.setString("stars", c.stars);
+        saved.setString("score", c.score);
+        saved.setString("time", c.time);
+        player.setLevelProgress(c.level, saved);
+    }
+    list_.applyProgress(&player);
+    list_.storeProgress(&player);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        const JCLevel& shown = level(c.level);
+        EXPECT_EQ(shown.properties.find("stars")->unsignedValue(), c.starsSeen);
+        EXPECT_EQ(shown.properties.find("score")->unsignedValue(), c.scoreSeen);
+        EXPECT_EQ(shown.properties.find("time")->floatValue(), c.timeSeen);
+        const JCPropertyMap& stored = player.levelProgress().at(c.level);
+        EXPECT_EQ(stored.find("stars")->text(), std::to_string(c.starsSeen));
+        EXPECT_EQ(stored.find("score")->text(), std::to_string(c.scoreSeen));
+    }
+    EXPECT_EQ(list_.totalStars(), 5);
+}
+
 TEST_F(PackListTest, ProgressSurvivesTheProfileAndThePlayersFileExactly) {
     ASSERT_TRUE(list_.load(nullptr, "pack.xml"));
     gcPlayer templatePlayer;
+    templatePlayer.setSoundVolume(0.8f);
+    templatePlayer.setMusicVolume(0.8f);
     list_.applyProgress(&templatePlayer);
     // A game played: pack1 won through, pack2 opened and unlocked, a tutorial step replayed.
     ASSERT_TRUE(list_.selectLevel("pack1.a"));

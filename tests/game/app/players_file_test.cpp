@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <iterator>
 #include <limits>
@@ -170,6 +171,8 @@ TEST_F(PlayersFileTest, ProfilesCreatedSelectedAndDeletedSurviveASaveAndARead) {
     EXPECT_EQ(delegate.calls, (std::vector<std::string>{"loaded"}));
 
     gcPlayer templatePlayer(clock);
+    templatePlayer.setSoundVolume(0.8f);
+    templatePlayer.setMusicVolume(0.8f);
     templatePlayer.setItem("life", 5);
     templatePlayer.health().setLives(5);
     templatePlayer.health().setRefillPeriod(1800);
@@ -277,10 +280,11 @@ TEST_F(PlayersFileTest, LenientReadingOfDuplicatesAbsentValuesAndFlags) {
         "</Players>");
     clock.now = 0;  // the loss times have not run out yet
     ASSERT_TRUE(load());
-    ASSERT_EQ(manager.playerNames(), (std::vector<std::wstring>{L"A", L""}));
+    ASSERT_EQ(manager.playerNames(), (std::vector<std::wstring>{L"A", L"A 2", L""}));
 
     const gcPlayer& a = *player(0);
-    EXPECT_EQ(a.soundVolume(), 0.5f);  // the duplicate "A" with volume 1 was dropped
+    EXPECT_EQ(a.soundVolume(), 0.5f);  // the duplicate "A" with volume 1 is another profile
+    EXPECT_EQ(player(1)->soundVolume(), 1.0f);
     EXPECT_EQ(a.musicVolume(), 0.0f);
     EXPECT_TRUE(a.passedTutorial());
     EXPECT_TRUE(a.gameCursor());
@@ -289,12 +293,12 @@ TEST_F(PlayersFileTest, LenientReadingOfDuplicatesAbsentValuesAndFlags) {
     EXPECT_EQ(a.levelProgress().at("L").find("stars")->intValue(), 2);
     EXPECT_EQ(a.health().lives(), 2);
     EXPECT_EQ(a.health().refillPeriod(), 300);
-    EXPECT_EQ(a.health().lossTimes(), (std::deque<std::int64_t>{10, -5}));
+    EXPECT_EQ(a.health().lossTimes(), (std::deque<std::int64_t>{0, -5}));  // a loss after now counts as now
     EXPECT_EQ(a.statistic().find("money")->intValue(), 55);
     EXPECT_EQ(a.statistic().find("custom")->intValue(), 1);
     EXPECT_EQ(a.statistic().find("level_time_min")->floatValue(), 9999.0f);  // default kept
 
-    const gcPlayer& unnamed = *player(1);
+    const gcPlayer& unnamed = *player(2);
     EXPECT_FALSE(unnamed.passedTutorial());
     EXPECT_FALSE(unnamed.gameCursor());
     EXPECT_FALSE(unnamed.inappBought());
@@ -348,6 +352,104 @@ TEST_F(PlayersFileTest, DamagedFilesStartWithoutProfilesAndAreKeptAside) {
     EXPECT_TRUE(second.playersRead());
 }
 
+// What a player gets from a players.xml written by hand: every value within its range, a value
+// that is not a number from the template profile, only "player" elements as profiles and every
+// one of them kept; and the file saved again says the same.
+TEST_F(PlayersFileTest, HandWrittenValuesAreHeldToTheirRanges) {
+    pugi::xml_document templateDocument;
+    ASSERT_TRUE(templateDocument.load_string(
+        "<player sound_volume=\"0.8\" music_volume=\"0.8\"><playeritems><item name=\"life\" count=\"5\"/>"
+        "</playeritems><health count=\"5\" time_refill_heart=\"1800\"/>"
+        "<statistic><param key=\"money\" value=\"25\"/></statistic></player>"));
+    gcPlayer templatePlayer(clock);
+    templatePlayer.loadXml(templateDocument.child("player"));
+
+    struct Seen {
+        std::vector<std::wstring> names;
+        std::int32_t lives;
+        bool refilling;
+        std::int64_t period;
+        std::int32_t money;
+        std::int32_t error;  // the item "error"
+        float sound;
+        float music;
+        bool operator==(const Seen&) const = default;
+    };
+    const auto see = [](const JCPlayerManager& read) {
+        const auto& first = static_cast<const gcPlayer&>(*read.players().at(0));
+        return Seen{read.playerNames(),
+                    first.health().lives(),
+                    first.health().refilling(),
+                    first.health().refillPeriod(),
+                    first.statistic().find("money")->intValue(),
+                    first.item("error"),
+                    first.soundVolume(),
+                    first.musicVolume()};
+    };
+    const std::string life = "<playeritems><item name=\"life\" count=\"5\"/></playeritems>";
+    struct Case {
+        const char* what;
+        std::string players;  // the children of "Players"
+        Seen seen;
+    };
+    const Case cases[] = {
+        {"lives below nothing",
+         "<player name=\"A\" sound_volume=\"0.5\" music_volume=\"0.5\">" + life +
+             "<health count=\"-7\" time_refill_heart=\"1800\"/></player>",
+         {{L"A"}, 0, false, 1800, 0, 0, 0.5f, 0.5f}},
+        {"lives above the maximum",
+         "<player name=\"A\" sound_volume=\"0.5\" music_volume=\"0.5\">" + life +
+             "<health count=\"99\" countdown=\"5000\" time_refill_heart=\"1800\"/></player>",
+         {{L"A"}, 5, false, 1800, 0, 0, 0.5f, 0.5f}},
+        {"money and counts beyond their range",
+         "<player name=\"A\" sound_volume=\"0.5\" music_volume=\"0.5\"><playeritems><item name=\"life\" "
+         "count=\"5\"/><item name=\"error\" count=\"-3\"/></playeritems><health count=\"5\" "
+         "time_refill_heart=\"1e30\"/><statistic><param key=\"money\" value=\"1e30\"/></statistic></player>",
+         {{L"A"}, 5, false, 359999, 2147483647, 0, 0.5f, 0.5f}},
+        {"negative money, a negative period",
+         "<player name=\"A\" sound_volume=\"0.5\" music_volume=\"0.5\">" + life +
+             "<health count=\"5\" time_refill_heart=\"-60\"/><statistic><param key=\"money\" value=\"-99\"/>"
+             "</statistic></player>",
+         {{L"A"}, 5, false, 1800, 0, 0, 0.5f, 0.5f}},
+        {"volumes and numbers that are not numbers",
+         "<player name=\"A\" sound_volume=\"1e30\" music_volume=\"nan\">" + life +
+             "<health count=\"5\" time_refill_heart=\"nan\"/><statistic><param key=\"money\" value=\"nan\"/>"
+             "</statistic></player>",
+         {{L"A"}, 5, false, 1800, 25, 0, 1.0f, 0.8f}},
+        {"a volume below nothing",
+         "<player name=\"A\" sound_volume=\"-3\" music_volume=\"0.25\">" + life +
+             "<health count=\"5\" time_refill_heart=\"1800\"/></player>",
+         {{L"A"}, 5, false, 1800, 0, 0, 0.0f, 0.25f}},
+        {"elements that are no profiles",
+         "<comment>made by hand</comment><player name=\"A\" sound_volume=\"0.5\" music_volume=\"0.5\">" + life +
+             "<health count=\"5\" time_refill_heart=\"1800\"/></player><note name=\"B\"/>",
+         {{L"A"}, 5, false, 1800, 0, 0, 0.5f, 0.5f}},
+        {"names twice",
+         "<player name=\"A\" sound_volume=\"0.5\" music_volume=\"0.5\">" + life +
+             "<health count=\"5\" time_refill_heart=\"1800\"/></player><player name=\"A 2\"/><player name=\"A\"/>"
+             "<player name=\"A\"/>",
+         {{L"A", L"A 2", L"A 3", L"A 4"}, 5, false, 1800, 0, 0, 0.5f, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = "<Players current=\"A\">" + c.players + "</Players>";
+        writePlayers(text);
+        JCPlayerManager read;
+        read.setNotice(recordNotice());
+        ASSERT_TRUE(loadPlayers(read, folder, clock, nullptr, &templatePlayer));
+        EXPECT_EQ(see(read), c.seen);
+        // Saved and read again (without a template): the same.
+        ASSERT_EQ(read.save(folder), "");
+        const std::string saved = contents(playersPath());
+        EXPECT_EQ(saved.find("comment"), std::string::npos) << saved;
+        JCPlayerManager again;
+        again.setNotice(recordNotice());
+        ASSERT_TRUE(loadPlayers(again, folder, clock));
+        EXPECT_EQ(see(again), c.seen) << saved;
+    }
+    EXPECT_TRUE(notices.empty());
+}
+
 TEST_F(PlayersFileTest, WildNumbersReadWithoutHarm) {
     pugi::xml_document document;
     ASSERT_TRUE(document.load_string(
@@ -359,7 +461,8 @@ TEST_F(PlayersFileTest, WildNumbersReadWithoutHarm) {
         "<lost_name value=\"soon\"/></health></player>"));
     gcPlayer a(clock);
     a.loadXml(document.child("player"));
-    EXPECT_EQ(a.soundVolume(), 0.0f);
+    // The element is read as it stands; the players file's reader holds it to the valid ranges.
+    EXPECT_TRUE(std::isnan(a.soundVolume()));
     EXPECT_EQ(a.musicVolume(), 0.0f);
     EXPECT_EQ(a.item("life"), 2147483647);
     EXPECT_EQ(a.item("error"), -2147483647 - 1);

@@ -71,7 +71,7 @@ constexpr const char* kWindowsNamedInCode[] = {
     "Sidebar", "Sumie", "Stars", "Heart", "FeedBack_Heart", "Fade_Transition",
     // packs
     "confirm_pack_is_close", "confirm_pack_is_close_order", "confirm_pack_buy", "confirm_pack_buy_dont_have_money",
-    "confirm_health_is_empty",
+    "confirm_health_is_empty", "level_cannot_start",
     // a level
     "GP_Tutorial_Question", "GP_Start", "GP_Menu", "GP_Finish", "Tutorial_Finish", "GP_FeedBack_Reset",
     "Confirm_Restart_Level", "Confirm_Restart_Level_Tutor", "Confirm_Close_Lvl", "Confirm_Close_Lvl_Tutor",

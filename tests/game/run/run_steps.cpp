@@ -142,14 +142,14 @@ bool changePlayerPoint(int& x, int& y) {
     return top->isOverChangeText(x, y);
 }
 
-bool profileRowPoint(const std::wstring& name, int& x, int& y) {
+bool profileRowPoint(const std::wstring& shown, int& x, int& y) {
     JCWindow* players = test::loadedWindow("Players");
     auto* list = players != nullptr ? players->gui->rootWidget->findWidget<QEL::JC_GUI_LISTBOX>(4) : nullptr;
     if (list == nullptr || list->rowHeight <= 0) {
         return false;
     }
     for (std::size_t row = 0; row < list->rows.size(); ++row) {
-        if (list->rows[row] == name) {
+        if (list->rows[row] == shown) {
             const QEL::JS_TRANSFORM world = list->transform->world();
             const float top = world.position.y - static_cast<float>(list->rowHeight * list->visibleRows) * 0.5f;
             x = static_cast<int>(world.position.x);

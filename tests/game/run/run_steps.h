@@ -39,10 +39,10 @@ bool cardPoint(JCPagesItem* card, std::int32_t widget, int& x, int& y);
 // none).
 bool packCardPoint(std::size_t index, int& x, int& y);
 bool levelCardPoint(std::size_t index, int& x, int& y);
-// The "change player" text under the title's greeting, and the row of the profile list that shows
-// the name (false when it is not there).
+// Where the greeting's "change player" text stands on the title, and the profile list's row that
+// shows the text (false when there is none).
 bool changePlayerPoint(int& x, int& y);
-bool profileRowPoint(const std::wstring& name, int& x, int& y);
+bool profileRowPoint(const std::wstring& shown, int& x, int& y);
 // The shop's card that sells the type, or null.
 gcPagesItem_Shop* shopCard(const std::string& type);
 // The card's buy button takes clicks.

@@ -194,7 +194,7 @@ TEST_F(TitleScreen, ExitAsksAndOnlyYesEndsTheGame) {
     EXPECT_FALSE(QEL::appSettings().running);
 }
 
-TEST_F(TitleScreen, GreetingFollowsTheProfileAndHoldsALongName) {
+TEST_F(TitleScreen, GreetingFollowsTheProfileAndShowsALongNameCut) {
     top_->onRefresh();
     EXPECT_EQ(top_->greeting, hub().strings.getWide("label_hello_player"));
     EXPECT_TRUE(top_->playerName.empty());
@@ -206,13 +206,17 @@ TEST_F(TitleScreen, GreetingFollowsTheProfileAndHoldsALongName) {
     EXPECT_EQ(top_->playerName, L"Ann");
     EXPECT_NE(top_->greeting.find(L"%s"), std::wstring::npos);
 
-    // A name longer than the font's room is printed whole.
-    player->setName(std::wstring(700, L'x'));
+    // A name edited by hand, long and with control characters, is shown on one line and cut to
+    // what the name entry takes; the profile keeps it.
+    const std::wstring edited = L"Ro\nw\tan\x7f" + std::wstring(100000, L'x');
+    player->setName(edited);
     top_->onRefresh();
     ASSERT_NO_FATAL_FAILURE(openTitle());
     ASSERT_NO_FATAL_FAILURE(drawFrame());
     const std::wstring printed = top_->bigStyle.font->text();
-    EXPECT_NE(printed.find(std::wstring(700, L'x')), std::wstring::npos);
+    EXPECT_NE(printed.find(L"Rowan" + std::wstring(11, L'x')), std::wstring::npos) << printed.size();
+    EXPECT_EQ(printed.find(std::wstring(12, L'x')), std::wstring::npos);
+    EXPECT_EQ(player->name(), edited);
 }
 
 TEST_F(TitleScreen, ChangeTextHighlightsInsideItsBox) {
