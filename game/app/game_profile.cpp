@@ -239,6 +239,13 @@ void gcPlayerHealth::holdToRange(const gcPlayerHealth& fallback) {
     refillPeriod_ = std::clamp<std::int64_t>(refillPeriod_, 0, kLongestRefillPeriod);
     lives_ = std::clamp(lives_, 0, std::max(maximum(), 0));
     countdown_ = inRange(countdown_, 0.0, static_cast<double>(refillPeriod_), 0.0);
+    // A file edited by hand may be short of lives with no loss time for them: each such life waits
+    // its turn from now, one period after the one before, so the heart counts down instead of
+    // reading full over an empty profile.
+    const std::int64_t now = clock_->seconds();
+    while (static_cast<std::int64_t>(lossTimes_.size()) < static_cast<std::int64_t>(maximum()) - lives_) {
+        lossTimes_.push_back(lossTimes_.empty() ? now : std::max(now, saturatingAdd(lossTimes_.back(), refillPeriod_)));
+    }
 }
 
 void gcPlayerHealth::saveXml(pugi::xml_node element) const {

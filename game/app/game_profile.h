@@ -77,7 +77,8 @@ public:
 
     // Holds a record read from a file to its valid range: lives from 0 to the maximum, the
     // refill period from 0 to 99:59:59 (one below 0 or not a number is the fallback's), the
-    // countdown within the period.
+    // countdown within the period, and a loss time queued from now for every missing life that
+    // has none.
     void holdToRange(const gcPlayerHealth& fallback);
 
     // The "health" element.

@@ -293,7 +293,9 @@ TEST_F(PlayersFileTest, LenientReadingOfDuplicatesAbsentValuesAndFlags) {
     EXPECT_EQ(a.levelProgress().at("L").find("stars")->intValue(), 2);
     EXPECT_EQ(a.health().lives(), 2);
     EXPECT_EQ(a.health().refillPeriod(), 300);
-    EXPECT_EQ(a.health().lossTimes(), (std::deque<std::int64_t>{0, -5}));  // a loss after now counts as now
+    // A loss after now counts as now; the three missing lives the file gives no loss time for wait
+    // their turns after the last one.
+    EXPECT_EQ(a.health().lossTimes(), (std::deque<std::int64_t>{0, -5, 295, 595, 895}));
     EXPECT_EQ(a.statistic().find("money")->intValue(), 55);
     EXPECT_EQ(a.statistic().find("custom")->intValue(), 1);
     EXPECT_EQ(a.statistic().find("level_time_min")->floatValue(), 9999.0f);  // default kept
@@ -396,7 +398,7 @@ TEST_F(PlayersFileTest, HandWrittenValuesAreHeldToTheirRanges) {
         {"lives below nothing",
          "<player name=\"A\" sound_volume=\"0.5\" music_volume=\"0.5\">" + life +
              "<health count=\"-7\" time_refill_heart=\"1800\"/></player>",
-         {{L"A"}, 0, false, 1800, 0, 0, 0.5f, 0.5f}},
+         {{L"A"}, 0, true, 1800, 0, 0, 0.5f, 0.5f}},  // the lives come back by time
         {"lives above the maximum",
          "<player name=\"A\" sound_volume=\"0.5\" music_volume=\"0.5\">" + life +
              "<health count=\"99\" countdown=\"5000\" time_refill_heart=\"1800\"/></player>",
