@@ -251,8 +251,9 @@ void gcWindow_Shop::onBeforeShow() {
     // nothing, so it is not offered.
     if (gui != nullptr && gui->rootWidget != nullptr) {
         if (auto* restore = gui->rootWidget->findWidget<QEL::JC_GUI_BUTTON5>(kRestore)) {
-            restore->visible = storeMode();
-            restore->setEnabled(restore->visible);
+            // Its label is a widget of its own: the whole tree goes.
+            restore->setVisibleTree(storeMode());
+            restore->setEnabled(storeMode());
         }
     }
     game_->sendCommand("gameplay::pause");

@@ -313,6 +313,9 @@ TEST_F(ShopScreen, RestoreStandsOnlyWhereAStoreSells) {
     open("Shop");
     EXPECT_FALSE(restore->visible) << "no store: nothing to restore";
     EXPECT_FALSE(restore->enabled) << "nor a click that lands on it";
+    for (const QEL::JC_GUI_OBJECT* part : restore->children) {
+        EXPECT_FALSE(part->visible) << "nor its label";
+    }
     close("Shop");
     frames(30);
 
