@@ -269,7 +269,9 @@ void gcGameplay::leave(bool restart, bool toShop) {
         restartLevel();
         return;
     }
-    const bool shop = result_.inapp && toShop;
+    // Both editions sell lives in the shop (for coins where no store is configured), so the shop
+    // the player asked for opens in either.
+    const bool shop = toShop;
     // Without the cover the change happens at once.
     if (links_.screens == nullptr ||
         !links_.screens->showFadeTransition([this, shop] { shop ? leaveToShop() : leaveToLevels(); })) {

@@ -330,7 +330,7 @@ TEST_F(GameplayTest, CloseAndRestart) {
 TEST_F(GameplayTest, LeaveGoesBehindTheFadeCover) {
     build();
     ASSERT_TRUE(loadPicture(kPicture));
-    gameplay->leave(false, true);  // no shop without inapp
+    gameplay->leave(false, false);
     EXPECT_EQ(screens.calls, (std::vector<std::string>{"fade"}));
     screens.pendingFade();
     EXPECT_EQ(screens.calls, (std::vector<std::string>{"fade", "levels", "hide_fade"}));
@@ -343,13 +343,20 @@ TEST_F(GameplayTest, LeaveGoesBehindTheFadeCover) {
     EXPECT_EQ(screens.calls.back(), "restart_tutorial");
 }
 
-TEST_F(GameplayTest, LeaveToTheShopWhenTheEditionSells) {
-    edition.setString("inapp", "store.xml");
-    build();
-    ASSERT_TRUE(loadPicture(kPicture));
-    gameplay->leave(false, true);
-    screens.pendingFade();
-    EXPECT_EQ(screens.calls, (std::vector<std::string>{"fade", "levels", "shop", "hide_fade"}));
+// The store edition sells lives for money, the coins edition for coins: the shop asked for opens
+// over the level list in both.
+TEST_F(GameplayTest, LeaveToTheShopInEitherEdition) {
+    for (const char* inapp : {"store.xml", ""}) {
+        SCOPED_TRACE(std::string("inapp \"") + inapp + "\"");
+        TearDown();
+        SetUp();
+        edition.setString("inapp", inapp);
+        build();
+        ASSERT_TRUE(loadPicture(kPicture));
+        gameplay->leave(false, true);
+        screens.pendingFade();
+        EXPECT_EQ(screens.calls, (std::vector<std::string>{"fade", "levels", "shop", "hide_fade"}));
+    }
 }
 
 TEST_F(GameplayTest, UpdateAndDrawRunInTheirOrder) {

@@ -29,8 +29,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Far longer than any start, set-up or exit under the sanitizers: a child still running then hangs.
-constexpr auto kBound = 30s;
+// Far longer than any start, set-up or exit under the sanitizers on a busy machine (a loaded
+// ThreadSanitizer start has taken 30 s): a child still running then hangs.
+constexpr auto kBound = 120s;
 
 // "exit N" or "signal N", for the failure messages and the comparisons.
 std::string describe(int status) {

@@ -1,7 +1,8 @@
 // The level finish window in the real game, played through SDL's event queue: again starts the won
 // level once more from an empty board at no cost in lives, next starts the pack's next level, and
 // next on the pack's last level leaves the level behind for the pack list. The stars won are there
-// after the game is started again. Pictures go to <build>/screens/finish_*.png.
+// after the game is started again. The trophies a win brings are announced whichever way the player
+// goes on. Pictures go to <build>/screens/finish_*.png.
 #include "engine/ui/dialogs.h"
 #include "engine/ui/window_manager.h"
 #include "game/app/app_context.h"
@@ -9,6 +10,7 @@
 #include "game/app/levels.h"
 #include "game/app/pack_list.h"
 #include "game/screens/game_finish.h"
+#include "game/screens/trophy_windows.h"
 #include "run_steps.h"
 #include "support/game_player.h"
 
@@ -49,6 +51,17 @@ std::vector<std::int32_t> firstPackStars() {
         stars.push_back(won != nullptr ? won->intValue() : 0);
     }
     return stars;
+}
+
+// The names of the trophies won and not yet announced.
+std::vector<std::string> waitingTrophies() {
+    std::vector<std::string> names;
+    if (auto* announcement = dynamic_cast<gcWindow_TrophyGet*>(test::loadedWindow("Trophy_Get"))) {
+        for (const QEL::G_TROPHY* trophy : announcement->pending()) {
+            names.push_back(trophy->name);
+        }
+    }
+    return names;
 }
 
 void startFromStartWindow(test::GamePlayer& player) {
@@ -197,6 +210,48 @@ TEST_F(FinishRun, AgainNextAndNextAfterThePacksLastLevel) {
     ASSERT_EQ(player.run(), 100500);
     EXPECT_FALSE(player.stuck());
     EXPECT_EQ(starsAgain, seen.stars);
+}
+
+// The first win brings trophies, which wait behind the finish window; next starts the following
+// level, and they are announced over its start window rather than lost with the queue.
+TEST_F(FinishRun, TheTrophiesOfAWinAreAnnouncedWhenNextStartsTheFollowingLevel) {
+    test::GamePlayer player;
+    player.setPassLimit(60 * 300);
+    struct Seen {
+        std::vector<std::string> waitingAtWin;
+        bool announced = false;
+        std::string levelAfterNext;
+        std::string secondLevel;
+        std::vector<std::string> waitingAfter{"?"};
+    } seen;
+
+    run::startFirstLevel(player, "Kit");
+    mark(player, "first win");
+    run::solve(player);
+    player.waitShown("GP_Finish");
+    player.waitFrames(30);
+    player.act([&] { seen.waitingAtWin = waitingTrophies(); });
+    player.clickWidget("GP_Finish", gcWindow_GameFinish::kNextId);
+    mark(player, "next");
+    run::waitPastTrophies(player, [&seen] {
+        seen.announced = seen.announced || test::fullyShown("Trophy_Get");
+        return test::fullyShown("GP_Start");
+    });
+    player.act([&] {
+        seen.levelAfterNext = levelName();
+        seen.secondLevel = levelNameAt(1);
+        seen.waitingAfter = waitingTrophies();
+    });
+    player.capture("finish_next_after_trophies");
+    startFromStartWindow(player);
+    player.quit();
+
+    ASSERT_EQ(player.run(), 100500);
+    ASSERT_FALSE(player.stuck()) << "stuck after " << stage;
+    ASSERT_FALSE(seen.waitingAtWin.empty()) << "the first win brings trophies";
+    EXPECT_TRUE(seen.announced) << "the trophies of the win are announced after next";
+    EXPECT_TRUE(seen.waitingAfter.empty());
+    EXPECT_EQ(seen.levelAfterNext, seen.secondLevel);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 // life (the restart button then refuses), a lost level with no life left offers no retry, and the
 // level list starts no level. On the level list the health bar counts down, a life comes back when
 // the clock has passed a refill period and another when the countdown runs out; after the game is
-// ended and started again later, every life is back. Pictures go to <build>/screens/lives_*.png.
+// ended and started again later, every life is back. In the coins edition the last life lost leads,
+// through the question's shop button, to the shop, where a refill bought with coins lets the next
+// level start. Pictures go to <build>/screens/lives_*.png.
 #include "engine/core/text.h"
 #include "engine/platform/sound_groups.h"
 #include "engine/ui/button.h"
@@ -29,6 +31,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace {
@@ -386,6 +389,74 @@ TEST_F(LivesRun, RestartsAndLossesSpendTheLivesTheClockBringsThemBack) {
     const Saved again = savedHealth(saveFolder() / "players.xml");
     EXPECT_EQ(again.lives, 5);
     EXPECT_EQ(again.losses, 0u);
+}
+
+// The shipped coins edition: no store, the shop sells lives for coins. The last life lost in a
+// level, the question's "Shop" opens the shop over the level list; a refill bought there with the
+// coins won fills the lives, and the level list then starts a level again.
+TEST_F(LivesRun, TheShopAnswerAfterTheLastLifeOpensTheCoinsShop) {
+    useEdition("pc_coins");
+    test::GamePlayer player;
+    player.setPassLimit(60 * 300);
+    struct Seen {
+        bool shopAfterAnswer = false;
+        bool levelsUnderShop = false;
+        bool levelAfterAnswer = true;
+        std::int32_t livesInShop = -1;
+        std::int32_t livesAfterRefill = -1;
+        std::int32_t moneySpent = -1;
+        bool levelStartsAgain = false;
+    } seen;
+
+    run::startFirstLevel(player, "Oda");
+    mark(player, "last life");
+    // Without the coins for a second chance, none is offered.
+    player.act([] {
+        profile()->health().setLives(1);
+        profile()->statistic().setInt("money", 0);
+    });
+    run::loseByErrors(player);
+    run::waitShownPastTrophies(player, "confirm_restart_health_is_empty");
+    player.act([] { profile()->addStatistic("money", 500); });
+    player.capture("lives_coins_no_lives");
+    player.clickWidget("confirm_restart_health_is_empty", kYes);
+    player.waitShown("Shop");
+    player.waitFor([] { return !test::isVisible(gcGame::kFadeTransition); });
+    player.act([&] {
+        seen.shopAfterAnswer = true;
+        seen.levelsUnderShop = test::isVisible("Levels");
+        seen.levelAfterAnswer = gameplay().isActive();
+        seen.livesInShop = lives();
+    });
+    player.capture("lives_coins_shop");
+
+    mark(player, "refill");
+    auto before = std::make_shared<std::int32_t>(-1);
+    player.act([before] { *before = run::money(); });
+    run::clickShopBuy(player, "life_refill");
+    player.waitFor([before] { return run::money() != *before; });
+    player.act([&seen, before] {
+        seen.livesAfterRefill = lives();
+        seen.moneySpent = *before - run::money();
+    });
+    player.clickWidget("Shop", gcWindow_Shop::kClose);
+    player.waitGone("Shop");
+
+    mark(player, "level again");
+    run::startLevelFromList(player, 0, true);
+    player.act([&] { seen.levelStartsAgain = gameplay().isActive(); });
+    player.quit();
+
+    ASSERT_EQ(player.run(), 100500);
+    ASSERT_FALSE(player.stuck()) << "stuck after " << stage;
+    EXPECT_TRUE(seen.shopAfterAnswer);
+    EXPECT_TRUE(seen.levelsUnderShop);
+    EXPECT_FALSE(seen.levelAfterAnswer);
+    EXPECT_EQ(seen.livesInShop, 0);
+    EXPECT_EQ(seen.livesAfterRefill, 5);
+    EXPECT_EQ(seen.moneySpent, 120);
+    EXPECT_TRUE(seen.levelStartsAgain);
+    EXPECT_EQ(savedHealth(saveFolder() / "players.xml").lives, 5);
 }
 
 }  // namespace

@@ -168,6 +168,7 @@ TEST_F(MainRoad, FromTheTitleThroughTwoLevelsAndARestart) {
     Progress atWin;
     bool secondOpenAtFinish = false;
     std::int32_t livesBeforeLeave = -1;
+    bool announcedAfterNext = false;
     std::int32_t livesAfterLeave = -1;
     std::int32_t livesAfterLoss = -1;
     Progress atEnd;
@@ -272,7 +273,11 @@ TEST_F(MainRoad, FromTheTitleThroughTwoLevelsAndARestart) {
 
     // ---------------------------------------------------------------- the next level, left
     player.clickWidget("GP_Finish", 1);
-    player.waitShown("GP_Start");
+    // The first win's trophies are announced over the next level's start window.
+    run::waitPastTrophies(player, [&announcedAfterNext] {
+        announcedAfterNext = announcedAfterNext || test::fullyShown("Trophy_Get");
+        return test::fullyShown("GP_Start");
+    });
     player.capture("road_gp_start_next");
     player.clickWidget("GP_Start", 1);
     player.waitGone("GP_Start");
@@ -335,6 +340,7 @@ TEST_F(MainRoad, FromTheTitleThroughTwoLevelsAndARestart) {
     EXPECT_EQ(atWin.stars, 2);
     EXPECT_GT(atWin.bestTime, 0.0f);
     EXPECT_TRUE(secondOpenAtFinish);
+    EXPECT_TRUE(announcedAfterNext) << "the first win's trophies are announced after next";
     EXPECT_EQ(livesAfterLeave, livesBeforeLeave - 1) << "leaving a level through the pause menu costs a life";
     EXPECT_EQ(livesAfterLoss, livesAfterLeave - 1) << "a lost level costs a life";
     EXPECT_EQ(atEnd.profile, L"Ada");

@@ -257,7 +257,7 @@ protected:
 };
 
 TEST_F(LevelLost, TheShippedConfirmationsLeadToARestartTheOfferOrTheLevelList) {
-    enum Outcome { restarted, left, playedOn };
+    enum Outcome { restarted, left, playedOn, shopped };
     struct Case {
         const char* name;
         std::int32_t lives;  // before the loss, which spends one
@@ -287,8 +287,14 @@ TEST_F(LevelLost, TheShippedConfirmationsLeadToARestartTheOfferOrTheLevelList) {
          playedOn,
          2,
          50},
-        {"offer, no life left", 1, 150, true, {{"Confirm_SecondChance", 3}, {"confirm_restart_health_is_empty", 3}}, left,
-         0, 150},
+        {"offer, no life left, the shop",
+         1,
+         150,
+         true,
+         {{"Confirm_SecondChance", 3}, {"confirm_restart_health_is_empty", 3}},
+         shopped,
+         0,
+         150},
         {"too little money, no offer", 2, 149, true, {{"Confirm_Restart_Finish", 4}}, left, 1, 149},
         {"no offer, restart", 2, 150, false, {{"Confirm_Restart_Finish", 3}}, restarted, 1, 150},
         {"no offer, leave", 2, 150, false, {{"Confirm_Restart_Finish", 4}}, left, 1, 150},
@@ -323,6 +329,11 @@ TEST_F(LevelLost, TheShippedConfirmationsLeadToARestartTheOfferOrTheLevelList) {
                 break;
             case left:
                 EXPECT_TRUE(visible("Levels"));
+                EXPECT_FALSE(game_->gameplay().isActive());
+                break;
+            case shopped:
+                EXPECT_TRUE(visible("Levels"));
+                EXPECT_TRUE(visible("Shop")) << "the edition without a store sells lives for coins";
                 EXPECT_FALSE(game_->gameplay().isActive());
                 break;
             case playedOn:
