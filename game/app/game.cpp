@@ -276,15 +276,7 @@ void gcGame::installTutorials() {
     gcTutorialHost host;
     host.events = &hub_->events;
     host.send = [this](const std::string& command) { sendCommand(command); };
-    host.startLevel = [this](const std::string& levelId) {
-        // The trophies of the last lesson waited behind its finish window, in the queue the level
-        // start empties: they are announced over the level's start window.
-        const bool started = startLevel(levelId);
-        if (started) {
-            showWaitingAnnouncement();
-        }
-        return started;
-    };
+    host.startLevel = [this](const std::string& levelId) { return startLevel(levelId); };
     host.isCellOpen = [this](std::int32_t column, std::int32_t row) {
         const gcElement* cell = gameplay_.isActive() ? gameplay_.board().cellAt(column, row) : nullptr;
         return cell != nullptr && cell->opened;
@@ -584,21 +576,28 @@ bool gcGame::startLevel(const std::string& levelId) {
         hideBanner();
     }
     hub_->windows.queue.clear();
+    openLevel(*level);
+    // The trophies of the level just won waited behind its finish window, in the queue emptied
+    // above: they are announced over the new level's opening.
+    showWaitingAnnouncement();
+    return true;
+}
+
+void gcGame::openLevel(const JCPropertyMap& level) {
     if (isFirstLevelBeforeTutorial() && hub_->windows.find("GP_Tutorial_Question") != nullptr) {
         sendCommand("gameplay::pause");
         hub_->windows.showConfirm("GP_Tutorial_Question", this, &gcGame::tutorialQuestionAnswered);
-        return true;
+        return;
     }
     if (progress_.isTutorialPack()) {
         if (tutorials_ != nullptr) {
-            const JCProperty* name = level->find("name");
+            const JCProperty* name = level.find("name");
             tutorials_->showStep(name != nullptr ? name->text() : std::string(), 0);
         }
         hub_->sounds.play("levelshow");
-        return true;
+        return;
     }
     showLevelStart();
-    return true;
 }
 
 void gcGame::showLevelStart() {

@@ -158,8 +158,9 @@ public:
     // Starts the level of that id ("<pack folder>.<level stem>"): selects it, loads it onto the
     // puzzle screen with its resources, empties the show queue, then asks "GP_Tutorial_Question"
     // before the first level when no tutorial was played (the level waits paused), or shows the
-    // tutorial's step 0 in a tutorial pack, or queues "GP_Start"; "levelshow" plays. False, with
-    // no window and no sound, when the level cannot be loaded.
+    // tutorial's step 0 in a tutorial pack, or queues "GP_Start"; "levelshow" plays. Trophies still
+    // waiting to be announced (won by the level just finished) are shown over it. False, with no
+    // window and no sound, when the level cannot be loaded.
     bool startLevel(const std::string& levelId);
     // The answer to "GP_Tutorial_Question": 1 opens the tutorials; any other answer starts the level.
     void onTutorialQuestionAnswer(std::int32_t answer);
@@ -334,6 +335,9 @@ private:
     // Every loaded window's onRefresh, on the main thread; asked on the loader thread, at the next
     // update.
     void refreshWindows();
+    // The opening of a level just loaded: the tutorial question, the tutorial's first step or
+    // the start window (see startLevel).
+    void openLevel(const JCPropertyMap& level);
     // Queues "GP_Start" (shown at once when the queue is empty) and plays "levelshow".
     void showLevelStart();
     static void tutorialQuestionAnswered(void* game, std::int32_t answer);

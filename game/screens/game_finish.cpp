@@ -159,9 +159,6 @@ void gcWindow_GameFinish::nextLevel() {
         const JCProperty* nextName = next != &defaultLevel() ? next->properties.find("name") : nullptr;
         gcGame* running = theGame();
         if (nextName != nullptr && running != nullptr && running->startLevel(nextName->text())) {
-            // The trophies this win brought waited behind this window, in the queue the level
-            // start empties: they are announced over the next level's start window.
-            running->showWaitingAnnouncement();
             hideWhenVisible();
             return;
         }
