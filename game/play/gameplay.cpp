@@ -270,12 +270,10 @@ void gcGameplay::leave(bool restart, bool toShop) {
         return;
     }
     // Both editions sell lives in the shop (for coins where no store is configured), so the shop
-    // the player asked for opens in either.
-    const bool shop = toShop;
-    // Without the cover the change happens at once.
+    // the player asked for opens in either. Without the cover the change happens at once.
     if (links_.screens == nullptr ||
-        !links_.screens->showFadeTransition([this, shop] { shop ? leaveToShop() : leaveToLevels(); })) {
-        shop ? leaveToShop() : leaveToLevels();
+        !links_.screens->showFadeTransition([this, toShop] { toShop ? leaveToShop() : leaveToLevels(); })) {
+        toShop ? leaveToShop() : leaveToLevels();
     }
 }
 
