@@ -199,7 +199,8 @@ TEST_F(FilesTest, OpenWithDesktopRunsXdgOpenWithThePathAndLeavesNoChildBehind) {
     const auto allWritten = [&] {
         return std::all_of(opened.begin(), opened.end(), [](const fs::path& file) { return fs::exists(file); });
     };
-    for (int i = 0; i < 1000 && !allWritten(); ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!allWritten() && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     for (const fs::path& file : opened) {

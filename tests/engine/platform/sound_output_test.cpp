@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -133,7 +134,9 @@ TEST(SoundOutput, AStreamedToneComesOutWholeAtItsLevelAndFrequency) {
             if (sound == nullptr) std::_Exit(3);
             QEL::JS_THREAD* soundThread = QEL::startThread(&QEL::soundThreadMain, 0);
             sound->play();
-            for (int i = 0; i < 400 && sound->playing(); ++i) {
+            // The device plays in real time; a loaded machine may stretch that several times.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (sound->playing() && std::chrono::steady_clock::now() < until) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
             const bool ended = !sound->playing();

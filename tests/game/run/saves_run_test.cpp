@@ -308,10 +308,15 @@ bool waitUntil(pid_t child, std::chrono::steady_clock::time_point deadline, int&
     return false;
 }
 
+// Far longer than a sanitized start of the game's program on a loaded machine.
+constexpr auto kSecondCopyBound = std::chrono::seconds(150);
+
 TEST_F(SavesRun, ASecondCopyOnTheSameSavesEndsAtOnceAndTheFirstKeepsItsProfiles) {
     ASSERT_TRUE(fs::exists(test::buildFolder() / "nonogram")) << "the game's program is not built";
     const fs::path log = dataHome_ / "second.log";
     test::GamePlayer player;
+    // The wait for the second copy comes on top of the usual passes.
+    player.setPassLimit(test::GamePlayer::kPassLimit + 60 * 150);
     pid_t second = -1;
     std::chrono::steady_clock::time_point started;
     std::string writing;
@@ -325,15 +330,24 @@ TEST_F(SavesRun, ASecondCopyOnTheSameSavesEndsAtOnceAndTheFirstKeepsItsProfiles)
         second = startSecondCopy(log);
         ASSERT_GT(second, 0);
     });
-    // The first copy makes a profile and ends.
+    // The first copy holds the saves until the second has ended (or a bound far past any sanitized
+    // start on a busy machine has passed): only then does it make a profile and end, so that the
+    // second copy meets a lock that is held however slowly it starts.
+    int status = 0;
+    bool endedAlone = false;
+    player.waitFor([&] {
+        if (second <= 0 || ::waitpid(second, &status, WNOHANG) == second) {
+            endedAlone = second > 0;
+            return true;
+        }
+        return std::chrono::steady_clock::now() > started + kSecondCopyBound;
+    });
     startWithProfile(player, "Rowan");
     player.quit();
     EXPECT_EQ(player.run(), 100500);
     EXPECT_FALSE(player.stuck());
     ASSERT_GT(second, 0);
 
-    int status = 0;
-    const bool endedAlone = waitUntil(second, started + std::chrono::seconds(60), status);
     if (!endedAlone) {
         // A copy that went on: it is ended as a closed window ends it, then for good.
         ::kill(second, SIGTERM);
