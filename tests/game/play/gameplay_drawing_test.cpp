@@ -62,16 +62,27 @@ TEST_F(ShippedGameplay, ALevelLoadsPlaysARunAndDraws) {
     tick(120);  // the whole run opens and its animations end
     const std::int32_t length = to.column - from.column + 1;
     EXPECT_EQ(board.cells(gcProcess::SOLVED).size(), static_cast<std::size_t>(length));
-    EXPECT_EQ(gameplay_->result().levelMoney, length);
+    // Each opened cell pays its coin; a bonus cell among them pays its bonus on top.
+    std::int32_t bonuses = 0;
+    for (std::int32_t column = from.column; column <= to.column; ++column) {
+        bonuses += board.cellAt(column, from.row)->bonus ? 1 : 0;
+    }
+    EXPECT_EQ(gameplay_->result().levelMoney, length + bonuses * gameplay_->defaults().sunimeBonus);
     EXPECT_EQ(gameplay_->result().errors, 0);
 
-    // A cross on a cell of the row below, claimed with the right button, then a selection left
-    // open over the last row.
-    std::int32_t emptyColumn = 0;
-    while (board.cellAt(emptyColumn, from.row + 1)->type == GEElement::FILLED) {
-        ++emptyColumn;
+    // A cross on the first empty cell below the run, claimed with the right button, then a
+    // selection left open over the last row.
+    gcCellPos empty{-1, -1};
+    for (std::int32_t row = from.row + 1; row < settings.rows && empty.row < 0; ++row) {
+        for (std::int32_t column = 0; column < settings.columns && empty.row < 0; ++column) {
+            if (board.cellAt(column, row)->type != GEElement::FILLED) {
+                empty = {column, row};
+            }
+        }
     }
-    pointAt(emptyColumn, from.row + 1);
+    ASSERT_GE(empty.row, 0);
+    const std::int32_t emptyColumn = empty.column;
+    pointAt(emptyColumn, empty.row);
     click(2);
     tick(60);
     pointAt(0, settings.rows - 1);
@@ -97,7 +108,7 @@ TEST_F(ShippedGameplay, ALevelLoadsPlaysARunAndDraws) {
     const QEL::JS_VECTOR2 inked = settings.cellCentre(from.column, from.row);
     const Rgb ink = at(inked.x, inked.y);
     EXPECT_LT(ink.r + ink.g + ink.b, 200) << ink.r << " " << ink.g << " " << ink.b;
-    const QEL::JS_VECTOR2 crossed = settings.cellCentre(emptyColumn, from.row + 1);
+    const QEL::JS_VECTOR2 crossed = settings.cellCentre(emptyColumn, empty.row);
     const Rgb cross = at(crossed.x, crossed.y);
     EXPECT_LT(cross.r + cross.g + cross.b, 400) << "an ink cross";
     EXPECT_LT(cross.r, cross.b + 30) << "not vermilion";
