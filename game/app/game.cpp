@@ -198,7 +198,18 @@ bool gcGame::init() {
         return context_.failSetUp("loading the fonts", kFontDocument);
     }
 
-    // 6. The saved profiles; what became of them is told once the game is up.
+    // 6. The store catalogue: required. Read before the profiles, whose counts it bounds.
+    const std::string store = editionText(edition, "store");
+    if (store.empty()) {
+        QEL::fatalLoadError(store);
+    }
+    {
+        pugi::xml_document* document = requireXml(store, store);
+        hub.storeItems.load(document->document_element());
+        repository().releaseXmlByHandle(document);
+    }
+
+    // 7. The saved profiles; what became of them is told once the game is up.
     hub.players.setDelegate(this);
     hub.players.setNotice([this](const std::string& text) {
         std::fprintf(stderr, "Player profiles: %s\n", text.c_str());
@@ -206,7 +217,7 @@ bool gcGame::init() {
     });
     loadPlayers();
 
-    // 7. The in-app store.
+    // 8. The in-app store.
     const std::string inapp = editionText(edition, "inapp");
     if (!inapp.empty()) {
         pugi::xml_document* document = requireXml(inapp, inapp);
@@ -218,7 +229,7 @@ bool gcGame::init() {
         repository().releaseXmlByHandle(document);
     }
 
-    // 8. Ads.
+    // 9. Ads.
     const std::string ad = editionText(edition, "ad");
     if (!ad.empty()) {
         pugi::xml_document* document = requireXml(ad, ad);
@@ -229,23 +240,12 @@ bool gcGame::init() {
         showVideoAd();
     }
 
-    // 9. The tutorial pages.
+    // 10. The tutorial pages.
     if (tutorials_ == nullptr) {
         installTutorials();
     }
     if (tutorials_ != nullptr) {
         tutorials_->load(hub.packs, hub.windows, editionText(edition, "tutorial_postfix"));
-    }
-
-    // 10. The store catalogue: required.
-    const std::string store = editionText(edition, "store");
-    if (store.empty()) {
-        QEL::fatalLoadError(store);
-    }
-    {
-        pugi::xml_document* document = requireXml(store, store);
-        hub.storeItems.load(document->document_element());
-        repository().releaseXmlByHandle(document);
     }
 
     // 11. Leaderboard names.

@@ -92,7 +92,7 @@ void gcGame::loadPlayers() {
         return;
     }
     std::string message;
-    if (!::loadPlayers(hub_->players, folder, systemWallClock(), &message, &templatePlayer_) &&
+    if (!::loadPlayers(hub_->players, folder, systemWallClock(), &message, &templatePlayer_, &hub_->storeItems) &&
         !message.empty()) {
         std::fprintf(stderr, "players: %s\n", message.c_str());
     }

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -239,12 +241,33 @@ void gcPlayerHealth::holdToRange(const gcPlayerHealth& fallback) {
     refillPeriod_ = std::clamp<std::int64_t>(refillPeriod_, 0, kLongestRefillPeriod);
     lives_ = std::clamp(lives_, 0, std::max(maximum(), 0));
     countdown_ = inRange(countdown_, 0.0, static_cast<double>(refillPeriod_), 0.0);
+    // One loss time per missing life. Those the file lists beyond that belong to no missing life
+    // (a full record forgets them at its next loss anyway); the oldest come back first and stay.
+    const auto missing = static_cast<std::size_t>(std::max(maximum(), 0) - lives_);
+    if (lossTimes_.size() > missing) {
+        lossTimes_.resize(missing);
+    }
     // A file edited by hand may be short of lives with no loss time for them: each such life waits
     // its turn from now, one period after the one before, so the heart counts down instead of
     // reading full over an empty profile.
     const std::int64_t now = clock_->seconds();
-    while (static_cast<std::int64_t>(lossTimes_.size()) < static_cast<std::int64_t>(maximum()) - lives_) {
+    while (lossTimes_.size() < missing) {
         lossTimes_.push_back(lossTimes_.empty() ? now : std::max(now, saturatingAdd(lossTimes_.back(), refillPeriod_)));
+    }
+}
+
+void gcPlayerHealth::takeMissingValues(pugi::xml_node element, const gcPlayerHealth& fallback) {
+    if (!element.attribute("increment")) {
+        refilling_ = fallback.refilling_;
+    }
+    if (!element.attribute("count")) {
+        lives_ = fallback.lives_;
+    }
+    if (!element.attribute("countdown")) {
+        countdown_ = fallback.countdown_;
+    }
+    if (!element.attribute("time_refill_heart")) {
+        refillPeriod_ = fallback.refillPeriod_;
     }
 }
 
@@ -338,11 +361,92 @@ void gcPlayer::resetStatistics() {
     statistic_.setFloat("level_time_min", kNoLevelTime);
 }
 
-void gcPlayer::holdToRange(const gcPlayer& fallback) {
+void gcPlayer::takeMissingValues(pugi::xml_node element, const gcPlayer& fallback) {
+    const auto absent = [&element](const char* name) { return !element.attribute(name); };
+    if (absent("sound_volume")) {
+        setSoundVolume(fallback.soundVolume());
+    }
+    if (absent("music_volume")) {
+        setMusicVolume(fallback.musicVolume());
+    }
+    if (absent("passed_tutorial")) {
+        setPassedTutorial(fallback.passedTutorial());
+    }
+    if (absent("game_cursor")) {
+        setGameCursor(fallback.gameCursor());
+    }
+    if (absent("inapp_bought")) {
+        inappBought_ = fallback.inappBought_;
+    }
+    // The items as JCPlayer::loadXml reads them (every element from the first "item" on, a later
+    // one of a name winning): whether the one that counts gives its count.
+    std::map<std::string, bool> counted;
+    for (pugi::xml_node item = element.child("playeritems").child("item"); item; item = nextElement(item)) {
+        counted[item.attribute("name").value()] = !item.attribute("count").empty();
+    }
+    for (const auto& [name, count] : fallback.items()) {
+        const auto found = counted.find(name);
+        if (found == counted.end() || !found->second) {
+            setItem(name, count);
+        }
+    }
+    // Progress: the profile's file holds every level and pack the profile saw, so what is
+    // missing is what the fallback's progress gives (a new profile's first level open).
+    const auto takeProgress = [](const JCPlayer::Progress& from, const auto& find, const auto& set) {
+        for (const auto& [name, values] : from) {
+            JCPropertyMap* own = find(name);
+            if (own == nullptr) {
+                set(name, values);
+                continue;
+            }
+            for (const auto& [key, value] : values.entries()) {
+                if (!own->contains(key)) {
+                    own->setProperty(key, value);
+                }
+            }
+        }
+    };
+    takeProgress(
+        fallback.levelProgress(), [this](const std::string& name) { return findLevelProgress(name); },
+        [this](const std::string& name, const JCPropertyMap& values) { setLevelProgress(name, values); });
+    takeProgress(
+        fallback.packProgress(), [this](const std::string& name) { return findPackProgress(name); },
+        [this](const std::string& name, const JCPropertyMap& values) { setPackProgress(name, values); });
+    health_.takeMissingValues(element.child("health"), fallback.health_);
+    std::set<std::string> stored;
+    for (pugi::xml_node param : element.child("statistic").children()) {
+        stored.insert(param.attribute("key").value());
+    }
+    for (const auto& [key, value] : fallback.statistic_.entries()) {
+        if (!stored.contains(key)) {
+            statistic_.setString(key, value.text());
+        }
+    }
+}
+
+void gcPlayer::holdToRange(const gcPlayer& fallback, const JCStoreItemList* catalogue) {
     setSoundVolume(static_cast<float>(inRange(soundVolume(), 0.0, 1.0, fallback.soundVolume())));
     setMusicVolume(static_cast<float>(inRange(musicVolume(), 0.0, 1.0, fallback.musicVolume())));
     for (auto& [name, count] : items()) {
         count = std::max(count, 0);
+    }
+    // A count beyond what the store can give was written by hand. The lives' maximum also bounds
+    // the loss times the lives record keeps and makes up. Fewer lives than a new profile has were
+    // written by hand too, and at 0 the profile could never play again.
+    const bool sold = catalogue != nullptr && !catalogue->empty();
+    const std::map<std::string, std::int32_t> tiers = sold ? catalogue->highestTiers() : std::map<std::string, std::int32_t>();
+    for (const auto& [name, top] : tiers) {
+        if (const auto found = items().find(name); found != items().end()) {
+            found->second = std::min(found->second, std::max(top, fallback.item(name)));
+        }
+    }
+    if (const auto life = items().find("life"); life != items().end()) {
+        const std::int32_t least = std::max(fallback.item("life"), 0);
+        life->second = std::max(life->second, least);
+        if (sold && tiers.count("life") == 0) {
+            // A store that sells no lives leaves a new profile's maximum as it is.
+            life->second = least;
+        }
     }
     // Statistics are read from their text: "1e30" is a number far beyond the range, not 1.
     const auto statistic = [](const JCPropertyMap& map, const char* key) {
@@ -404,16 +508,18 @@ std::wstring freeName(const JCPlayerManager& manager, const std::wstring& name) 
 }
 
 // The profiles of a good players file: every "player" element becomes a profile held to the valid
-// ranges (`fallback` gives what is not a number), the first one read is selected when the list was
+// ranges (`fallback` gives what is missing or not a number, `catalogue` the highest counts the
+// store can give), the first one read is selected when the list was
 // empty, then the delegate hears onPlayersLoaded and the profile named by "current" is selected.
 // A second profile of a name already taken keeps its progress under a free name.
 void readProfiles(JCPlayerManager& manager, pugi::xml_node root, const gcWallClock& clock,
-                  const gcPlayer& fallback) {
+                  const gcPlayer& fallback, const JCStoreItemList* catalogue) {
     const std::wstring currentName = QEL::utf8ToWide(root.attribute("current").value());
     for (pugi::xml_node element = root.child("player"); element; element = element.next_sibling("player")) {
         auto player = std::make_unique<gcPlayer>(clock);
         player->loadXml(element);
-        player->holdToRange(fallback);
+        player->takeMissingValues(element, fallback);
+        player->holdToRange(fallback, catalogue);
         // Lives that came back while the game was not running are there from the start.
         player->health().update();
         player->setName(freeName(manager, player->name()));
@@ -435,7 +541,7 @@ void readProfiles(JCPlayerManager& manager, pugi::xml_node root, const gcWallClo
 }  // namespace
 
 bool loadPlayers(JCPlayerManager& manager, const std::string& saveFolder, const gcWallClock& clock,
-                 std::string* message, const gcPlayer* templatePlayer) {
+                 std::string* message, const gcPlayer* templatePlayer, const JCStoreItemList* catalogue) {
     const gcPlayer defaults(clock);
     const gcPlayer& fallback = templatePlayer != nullptr ? *templatePlayer : defaults;
     const std::string path = saveFolder + JCPlayerManager::fileName;
@@ -457,7 +563,7 @@ bool loadPlayers(JCPlayerManager& manager, const std::string& saveFolder, const 
     JCPlayersFile file;
     inspectPlayersFile(path, file);
     if (file.state == JCPlayersFileState::good) {
-        readProfiles(manager, file.document.document_element(), clock, fallback);
+        readProfiles(manager, file.document.document_element(), clock, fallback, catalogue);
         setMessage(std::string());
         return true;
     }
@@ -491,7 +597,7 @@ bool loadPlayers(JCPlayerManager& manager, const std::string& saveFolder, const 
         text += ", so the profiles were read from the last good copy " + backupPath +
                 " (the progress of the last save may be missing)";
         manager.tellPlayer(text + ".");
-        readProfiles(manager, backup.document.document_element(), clock, fallback);
+        readProfiles(manager, backup.document.document_element(), clock, fallback, catalogue);
         setMessage(text);
         return true;
     }

@@ -18,6 +18,7 @@
 // waits its whole period.
 
 #include "game/app/profiles.h"
+#include "game/app/store_catalogue.h"
 #include "game/play/gameplay_links.h"
 
 #include <cstdint>
@@ -77,9 +78,13 @@ public:
 
     // Holds a record read from a file to its valid range: lives from 0 to the maximum, the
     // refill period from 0 to 99:59:59 (one below 0 or not a number is the fallback's), the
-    // countdown within the period, and a loss time queued from now for every missing life that
-    // has none.
+    // countdown within the period, and one loss time for every missing life: the oldest ones the
+    // file lists, then one queued from now for each missing life that has none. Loss times beyond
+    // the missing lives are dropped, so the work and the list are bounded by the maximum.
     void holdToRange(const gcPlayerHealth& fallback);
+    // What the "health" element (null: no element) does not give takes the fallback's: the lives,
+    // the refill period, the countdown and the refilling flag.
+    void takeMissingValues(pugi::xml_node element, const gcPlayerHealth& fallback);
 
     // The "health" element.
     void loadXml(pugi::xml_node element);
@@ -116,8 +121,17 @@ public:
     // Holds a profile read from a file to the valid ranges: volumes from 0 to 1, item counts and
     // counted statistics from 0 up, the best level time from 0 to 9999 s, and the lives record
     // (gcPlayerHealth::holdToRange). A value that is not a number takes the fallback's (the
-    // template profile's).
-    void holdToRange(const gcPlayer& fallback);
+    // template profile's). The item "life", the most lives, is at least the fallback's. With a
+    // catalogue that is not empty, every item the store can raise is at most its highest tier (or
+    // the fallback's count when that is higher), and "life" is the fallback's when the catalogue
+    // sells no lives. Without one (tools, tests) counts have no upper bound.
+    void holdToRange(const gcPlayer& fallback, const JCStoreItemList* catalogue = nullptr);
+    // What the "player" element does not give takes the fallback's (the template profile's): a
+    // volume, a flag, an item or an item's count, the lives record or one of its values, a
+    // statistic, and the progress of a level or pack (or one of its values) that the fallback
+    // has and the profile lacks. A profile written by hand without its items so has a new
+    // profile's lives, and without its levels a new profile's first level open.
+    void takeMissingValues(pugi::xml_node element, const gcPlayer& fallback);
     // key += amount; a "_max" twin of the key keeps the largest value the key ever reached.
     void addStatistic(const std::string& key, std::int32_t amount);
     // key -= amount; the "_max" twin is not touched.
@@ -144,8 +158,10 @@ private:
 };
 
 // Reads players.xml of the save folder into the manager. Every "player" element becomes a
-// gcPlayer held to the valid ranges (gcPlayer::holdToRange, with the template profile as fallback,
-// the defaults without one) whose lives are brought up to date with the wall clock; a name already
+// gcPlayer whose missing values are the template profile's (gcPlayer::takeMissingValues; the
+// defaults without a template), held to the valid ranges (gcPlayer::holdToRange, with the store
+// catalogue when one is given and not empty) and whose lives are brought up to date with the
+// wall clock; a name already
 // in the list takes a free name ("Name 2"), and the first profile read becomes current when the
 // list was empty. Then the delegate
 // hears onPlayersLoaded and the profile named by "current" is selected. Returns whether profiles
@@ -156,7 +172,8 @@ private:
 // cannot be read or moved aside, the manager is not marked as read and refuses to save. Anything
 // but a first start without a file is told to the player (JCPlayerManager::tellPlayer).
 bool loadPlayers(JCPlayerManager& manager, const std::string& saveFolder, const gcWallClock& clock,
-                 std::string* message = nullptr, const gcPlayer* templatePlayer = nullptr);
+                 std::string* message = nullptr, const gcPlayer* templatePlayer = nullptr,
+                 const JCStoreItemList* catalogue = nullptr);
 
 // A new profile: a copy of the template with the name, appended to the manager and selected when
 // it is the only profile. Null, and nothing changes, when the name is taken.

@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+
 namespace {
 
 // The first child element named "item"; the entries run from there to the last child element,
@@ -14,6 +16,20 @@ pugi::xml_node nextEntry(const pugi::xml_node& entry) {
         next = next.next_sibling();
     }
     return next;
+}
+
+// Every entry of the tree that gives a value raises the highest tier of its name to it.
+void collectTiers(const JCStoreItem& entry, std::map<std::string, std::int32_t>& tiers) {
+    const JCProperty* value = entry.JCPropertyMap::find("value");
+    if (value != nullptr && !value->text().empty() && entry.value() >= 0) {
+        const auto [at, inserted] = tiers.emplace(entry.name(), entry.value());
+        if (!inserted) {
+            at->second = std::max(at->second, entry.value());
+        }
+    }
+    for (const std::unique_ptr<JCStoreItem>& sub : entry.subItems()) {
+        collectTiers(*sub, tiers);
+    }
 }
 
 }  // namespace
@@ -85,4 +101,12 @@ JCStoreItem* JCStoreItemList::find(const std::string& name, std::int32_t count) 
         }
     }
     return nullptr;
+}
+
+std::map<std::string, std::int32_t> JCStoreItemList::highestTiers() const {
+    std::map<std::string, std::int32_t> tiers;
+    for (const std::unique_ptr<JCStoreItem>& item : items_) {
+        collectTiers(*item, tiers);
+    }
+    return tiers;
 }

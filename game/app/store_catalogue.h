@@ -7,6 +7,7 @@
 #include "engine/core/property_map.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,11 @@ public:
     // player's item count of that name, 0 when the player has none), searching the top-level
     // entries in order and each depth-first (an entry before its sub-entries); null when none.
     JCStoreItem* find(const std::string& name, std::int32_t count) const;
+
+    // The highest count the catalogue can bring each item to (its highest tier): for every entry
+    // name, at any depth, whose entries give a "value" of 0 or more, the largest of those values.
+    // Entries without a value (refills, second chances) raise no count and are not listed.
+    std::map<std::string, std::int32_t> highestTiers() const;
 
     // Deletes every entry (with its sub-entries).
     void clear() { items_.clear(); }

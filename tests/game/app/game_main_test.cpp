@@ -161,6 +161,7 @@ TEST_F(GameRun, ClosingDuringLoadingWaitsForTheSetUpAndEnds) {
 }
 
 TEST_F(GameRun, AFailedSetUpEndsTheRunAndLeavesTheStoredProfilesAlone) {
+    // Never read by this run, only compared byte for byte: any good players file does.
     const std::string stored = "<Players current=\"Ann\"><player name=\"Ann\"/></Players>";
     fs::create_directories(saveFolder());
     const std::string playersPath = saveFolder() + "players.xml";

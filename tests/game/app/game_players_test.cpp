@@ -265,6 +265,7 @@ TEST_F(GameUnreadPlayers, ASaveLeavesThePlayersFileAlone) {
     const std::string folder = context_->savePath();
     std::filesystem::create_directories(folder);
     const std::string path = folder + JCPlayerManager::fileName;
+    // Never read, only compared byte for byte: any good players file does.
     const std::string old = "<Players current=\"Old\" version=\"1\"><player name=\"Old\"/></Players>";
     {
         std::ofstream out(path);

@@ -278,19 +278,32 @@ TEST_F(PlayersFileTest, LenientReadingOfDuplicatesAbsentValuesAndFlags) {
         "<player name=\"A\" sound_volume=\"1\"/>"
         "<player passed_tutorial=\"no\" game_cursor=\"False\" inapp_bought=\"0\"/>"
         "</Players>");
+    // What a profile lacks is the template's.
+    pugi::xml_document templateDocument;
+    ASSERT_TRUE(templateDocument.load_string(
+        "<player sound_volume=\"0.6\" music_volume=\"0.7\" game_cursor=\"true\"><playeritems>"
+        "<item name=\"life\" count=\"5\"/><item name=\"error\" count=\"3\"/></playeritems>"
+        "<levels><level name=\"first\"><param key=\"is_open\" value=\"1\"/></level>"
+        "<level name=\"L\"><param key=\"stars\" value=\"0\"/><param key=\"time\" value=\"9999\"/></level></levels>"
+        "<health count=\"5\" time_refill_heart=\"1800\"/><statistic><param key=\"money\" value=\"25\"/></statistic>"
+        "</player>"));
+    gcPlayer templatePlayer(clock);
+    templatePlayer.loadXml(templateDocument.child("player"));
     clock.now = 0;  // the loss times have not run out yet
-    ASSERT_TRUE(load());
+    ASSERT_TRUE(loadPlayers(manager, folder, clock, nullptr, &templatePlayer));
     ASSERT_EQ(manager.playerNames(), (std::vector<std::wstring>{L"A", L"A 2", L""}));
 
     const gcPlayer& a = *player(0);
     EXPECT_EQ(a.soundVolume(), 0.5f);  // the duplicate "A" with volume 1 is another profile
     EXPECT_EQ(player(1)->soundVolume(), 1.0f);
-    EXPECT_EQ(a.musicVolume(), 0.0f);
+    EXPECT_EQ(a.musicVolume(), 0.7f);
     EXPECT_TRUE(a.passedTutorial());
     EXPECT_TRUE(a.gameCursor());
     EXPECT_TRUE(a.inappBought());
-    EXPECT_EQ(a.items(), (JCPlayer::Items{{"", 0}, {"hint_start", 4}, {"life", 7}}));
+    EXPECT_EQ(a.items(), (JCPlayer::Items{{"", 0}, {"error", 3}, {"hint_start", 4}, {"life", 7}}));
     EXPECT_EQ(a.levelProgress().at("L").find("stars")->intValue(), 2);
+    EXPECT_EQ(a.levelProgress().at("L").find("time")->intValue(), 9999);
+    EXPECT_EQ(a.levelProgress().at("first").find("is_open")->intValue(), 1);
     EXPECT_EQ(a.health().lives(), 2);
     EXPECT_EQ(a.health().refillPeriod(), 300);
     // A loss after now counts as now; the three missing lives the file gives no loss time for wait
@@ -304,9 +317,12 @@ TEST_F(PlayersFileTest, LenientReadingOfDuplicatesAbsentValuesAndFlags) {
     EXPECT_FALSE(unnamed.passedTutorial());
     EXPECT_FALSE(unnamed.gameCursor());
     EXPECT_FALSE(unnamed.inappBought());
-    EXPECT_EQ(unnamed.soundVolume(), 0.0f);
-    EXPECT_TRUE(unnamed.items().empty());
-    EXPECT_EQ(unnamed.health().lives(), 0);
+    EXPECT_EQ(unnamed.soundVolume(), 0.6f);
+    EXPECT_EQ(unnamed.items(), (JCPlayer::Items{{"error", 3}, {"life", 5}}));
+    EXPECT_EQ(unnamed.health().lives(), 5);
+    EXPECT_EQ(unnamed.health().refillPeriod(), 1800);
+    EXPECT_EQ(unnamed.statistic().find("money")->intValue(), 25);
+    EXPECT_EQ(unnamed.levelProgress().at("first").find("is_open")->intValue(), 1);
 }
 
 TEST_F(PlayersFileTest, DamagedFilesStartWithoutProfilesAndAreKeptAside) {
@@ -398,11 +414,11 @@ TEST_F(PlayersFileTest, HandWrittenValuesAreHeldToTheirRanges) {
         {"lives below nothing",
          "<player name=\"A\" sound_volume=\"0.5\" music_volume=\"0.5\">" + life +
              "<health count=\"-7\" time_refill_heart=\"1800\"/></player>",
-         {{L"A"}, 0, true, 1800, 0, 0, 0.5f, 0.5f}},  // the lives come back by time
+         {{L"A"}, 0, true, 1800, 25, 0, 0.5f, 0.5f}},  // the lives come back by time
         {"lives above the maximum",
          "<player name=\"A\" sound_volume=\"0.5\" music_volume=\"0.5\">" + life +
              "<health count=\"99\" countdown=\"5000\" time_refill_heart=\"1800\"/></player>",
-         {{L"A"}, 5, false, 1800, 0, 0, 0.5f, 0.5f}},
+         {{L"A"}, 5, false, 1800, 25, 0, 0.5f, 0.5f}},
         {"money and counts beyond their range",
          "<player name=\"A\" sound_volume=\"0.5\" music_volume=\"0.5\"><playeritems><item name=\"life\" "
          "count=\"5\"/><item name=\"error\" count=\"-3\"/></playeritems><health count=\"5\" "
@@ -421,16 +437,16 @@ TEST_F(PlayersFileTest, HandWrittenValuesAreHeldToTheirRanges) {
         {"a volume below nothing",
          "<player name=\"A\" sound_volume=\"-3\" music_volume=\"0.25\">" + life +
              "<health count=\"5\" time_refill_heart=\"1800\"/></player>",
-         {{L"A"}, 5, false, 1800, 0, 0, 0.0f, 0.25f}},
+         {{L"A"}, 5, false, 1800, 25, 0, 0.0f, 0.25f}},
         {"elements that are no profiles",
          "<comment>made by hand</comment><player name=\"A\" sound_volume=\"0.5\" music_volume=\"0.5\">" + life +
              "<health count=\"5\" time_refill_heart=\"1800\"/></player><note name=\"B\"/>",
-         {{L"A"}, 5, false, 1800, 0, 0, 0.5f, 0.5f}},
+         {{L"A"}, 5, false, 1800, 25, 0, 0.5f, 0.5f}},
         {"names twice",
          "<player name=\"A\" sound_volume=\"0.5\" music_volume=\"0.5\">" + life +
              "<health count=\"5\" time_refill_heart=\"1800\"/></player><player name=\"A 2\"/><player name=\"A\"/>"
              "<player name=\"A\"/>",
-         {{L"A", L"A 2", L"A 3", L"A 4"}, 5, false, 1800, 0, 0, 0.5f, 0.5f}},
+         {{L"A", L"A 2", L"A 3", L"A 4"}, 5, false, 1800, 25, 0, 0.5f, 0.5f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -450,6 +466,134 @@ TEST_F(PlayersFileTest, HandWrittenValuesAreHeldToTheirRanges) {
         EXPECT_EQ(see(again), c.seen) << saved;
     }
     EXPECT_TRUE(notices.empty());
+}
+
+// A profile's counts as the player gets them.
+struct Counts {
+    std::int32_t most;  // the item "life"
+    std::int32_t lives;
+    std::size_t losses;
+    std::int64_t period;
+    std::int32_t error;
+    std::int32_t refillHint;
+    std::int32_t hintStart;
+    float sound;
+    bool operator==(const Counts&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Counts& c) {
+    return out << "most " << c.most << ", lives " << c.lives << ", losses " << c.losses << ", period " << c.period
+               << ", error " << c.error << ", refill_hint " << c.refillHint << ", hint_start " << c.hintStart
+               << ", sound " << c.sound;
+}
+
+// A players.xml edited by hand, read by the game with its template profile and store catalogue:
+// every count the store can raise is held to its highest tier, the most lives to the store's range
+// (a new profile's at least), the lives to 0..most with one loss time per missing life and no
+// more, and what a profile lacks is the template's. Saved again, the file stays as small as the
+// game writes it and says the same.
+TEST_F(PlayersFileTest, HandEditedCountsAreHeldToWhatTheStoreCanGive) {
+    pugi::xml_document templateDocument;
+    ASSERT_TRUE(templateDocument.load_string(
+        "<player sound_volume=\"0.8\" music_volume=\"0.8\" game_cursor=\"true\"><playeritems>"
+        "<item name=\"life\" count=\"5\"/><item name=\"error\" count=\"3\"/><item name=\"hint_start\" count=\"3\"/>"
+        "</playeritems><health count=\"5\" time_refill_heart=\"1800\"/></player>"));
+    gcPlayer templatePlayer(clock);
+    templatePlayer.loadXml(templateDocument.child("player"));
+    // As the game's: lives in tiers to 8, allowed errors to 5, a hint refill once, refills endless.
+    pugi::xml_document catalogueDocument;
+    ASSERT_TRUE(catalogueDocument.load_string(
+        "<store><item name=\"refill_hint\" value=\"1\"/><item name=\"life_refill\" endless=\"true\"/>"
+        "<item name=\"life\" value=\"6\"><item name=\"life\" value=\"7\"><item name=\"life\" value=\"8\"/></item></item>"
+        "<item name=\"error\" value=\"4\"><item name=\"error\" value=\"5\"/></item></store>"));
+    JCStoreItemList catalogue;
+    ASSERT_TRUE(catalogue.load(catalogueDocument.document_element()));
+
+    const auto see = [](const JCPlayerManager& read) {
+        const auto& first = static_cast<const gcPlayer&>(*read.players().at(0));
+        return Counts{first.item("life"),         first.health().lives(), first.health().lossTimes().size(),
+                      first.health().refillPeriod(), first.item("error"),   first.item("refill_hint"),
+                      first.item("hint_start"),    first.soundVolume()};
+    };
+    const auto items = [](const std::string& counts) { return "<playeritems>" + counts + "</playeritems>"; };
+    std::string manyLosses;
+    for (int i = 0; i < 100000; ++i) {
+        manyLosses += "<lost_name value=\"1700000000\"/>";
+    }
+    struct Case {
+        const char* what;
+        std::string player;  // the children of "player"
+        Counts seen;
+    };
+    const Case cases[] = {
+        {"the largest counts the file can hold, no life left",
+         items("<item name=\"life\" count=\"2147483647\"/><item name=\"error\" count=\"99999999999\"/>"
+               "<item name=\"refill_hint\" count=\"2147483647\"/><item name=\"hint_start\" count=\"2147483647\"/>") +
+             "<health count=\"0\" time_refill_heart=\"1800\"/>",
+         {8, 0, 8, 1800, 5, 1, 2147483647, 0.5f}},  // hints at the start are not sold: not held
+        {"the largest lives on the largest maximum",
+         items("<item name=\"life\" count=\"2147483647\"/>") + "<health count=\"2147483647\" time_refill_heart=\"1800\"/>",
+         {8, 8, 0, 1800, 3, 0, 3, 0.5f}},
+        {"a maximum of 0",
+         items("<item name=\"life\" count=\"0\"/><item name=\"error\" count=\"-3\"/>") +
+             "<health count=\"3\" time_refill_heart=\"1800\"/>",
+         {5, 3, 2, 1800, 0, 0, 3, 0.5f}},
+        {"the lowest maximum and lives the file can hold",
+         items("<item name=\"life\" count=\"-2147483648\"/>") + "<health count=\"-2147483648\" time_refill_heart=\"1800\"/>",
+         {5, 0, 5, 1800, 3, 0, 3, 0.5f}},
+        {"tiers the store sells",
+         items("<item name=\"life\" count=\"7\"/><item name=\"error\" count=\"4\"/><item name=\"refill_hint\" count=\"1\"/>") +
+             "<health count=\"6\" time_refill_heart=\"1800\"/>",
+         {7, 6, 1, 1800, 4, 1, 3, 0.5f}},
+        {"loss times beyond the missing lives",
+         items("<item name=\"life\" count=\"6\"/>") + "<health count=\"4\" time_refill_heart=\"1800\">" + manyLosses +
+             "</health>",
+         {6, 4, 2, 1800, 3, 0, 3, 0.5f}},
+        {"no items and no lives record", "", {5, 5, 0, 1800, 3, 0, 3, 0.5f}},
+        {"items without their counts",
+         items("<item name=\"life\"/><item name=\"error\" count=\"4\"/><item name=\"hint_start\"/>"),
+         {5, 5, 0, 1800, 4, 0, 3, 0.5f}},
+        {"a lives record without its count or period",
+         items("<item name=\"life\" count=\"7\"/>") + "<health countdown=\"12\"/>",
+         {7, 5, 2, 1800, 3, 0, 3, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writePlayers("<Players current=\"A\"><player name=\"A\" sound_volume=\"0.5\">" + c.player + "</player></Players>");
+        JCPlayerManager read;
+        read.setNotice(recordNotice());
+        ASSERT_TRUE(loadPlayers(read, folder, clock, nullptr, &templatePlayer, &catalogue));
+        EXPECT_EQ(see(read), c.seen);
+        // The heart shows what the profile can play with, and no life is counted twice.
+        const gcPlayerHealth& health = static_cast<const gcPlayer&>(*read.players().at(0)).health();
+        EXPECT_EQ(health.refilling(), c.seen.lives < c.seen.most);
+
+        ASSERT_EQ(read.save(folder), "");
+        EXPECT_LT(std::filesystem::file_size(playersPath()), 2048u);
+        JCPlayerManager again;
+        again.setNotice(recordNotice());
+        ASSERT_TRUE(loadPlayers(again, folder, clock, nullptr, &templatePlayer, &catalogue));
+        EXPECT_EQ(see(again), c.seen) << contents(playersPath());
+    }
+    EXPECT_TRUE(notices.empty());
+
+    // A store that sells no lives leaves the most lives at a new profile's; an empty catalogue (none
+    // read) holds nothing above.
+    writePlayers("<Players><player name=\"A\">" + items("<item name=\"life\" count=\"7\"/>") + "</player></Players>");
+    pugi::xml_document errorsDocument;
+    ASSERT_TRUE(errorsDocument.load_string("<store><item name=\"error\" value=\"4\"/></store>"));
+    JCStoreItemList errorsOnly;
+    ASSERT_TRUE(errorsOnly.load(errorsDocument.document_element()));
+    const JCStoreItemList none;
+    struct Sold {
+        const JCStoreItemList* catalogue;
+        std::int32_t most;
+    };
+    for (const Sold sold : {Sold{&errorsOnly, 5}, Sold{&none, 7}, Sold{nullptr, 7}}) {
+        JCPlayerManager read;
+        ASSERT_TRUE(loadPlayers(read, folder, clock, nullptr, &templatePlayer, sold.catalogue));
+        EXPECT_EQ(read.players().at(0)->item("life"), sold.most);
+    }
 }
 
 TEST_F(PlayersFileTest, WildNumbersReadWithoutHarm) {

@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include <climits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,20 @@ TEST_F(StoreSearch, AnEntryWithoutValueNeedsANegativeCount) {
     EXPECT_EQ(priceOf("free", 0), -1);
     EXPECT_EQ(priceOf("free", 5), -1);
     EXPECT_EQ(priceOf("free", -1), 60);
+}
+
+// The counts the store can raise a profile's items to, at the most: what a count read from a
+// players file is held to.
+TEST_F(StoreSearch, TheHighestTierOfEachNameIsItsLargestValueAtAnyDepth) {
+    using Tiers = std::map<std::string, std::int32_t>;
+    // Refills and entries without a value raise no count.
+    EXPECT_EQ(catalogue_.list.highestTiers(), (Tiers{{"bundle", 1}, {"deep", 9}, {"error", 5}, {"hint", 6}}));
+
+    Catalogue odd;
+    ASSERT_TRUE(odd.load("<store><item name=\"below\" value=\"-3\"/><item name=\"down\" value=\"4\">"
+                         "<item name=\"down\" value=\"2\"/></item><item name=\"word\" value=\"many\"/></store>"));
+    EXPECT_EQ(odd.list.highestTiers(), (Tiers{{"down", 4}, {"word", 0}}));
+    EXPECT_TRUE(JCStoreItemList().highestTiers().empty());
 }
 
 TEST_F(StoreSearch, NamesMatchExactly) {

@@ -133,6 +133,8 @@ TEST_F(DamagedData, ALevelThatCannotStartSaysSoOverTheLevelList) {
 
 TEST_F(DamagedData, ANameEditedByHandIsShownCutOnOneLineAndKeptWhole) {
     const std::string longTail(100000, 'x');
+    // Only the names are edited here; the rest of each profile is left out, which a profile
+    // read from the file takes from a new profile's.
     writeSaveFile("players.xml",
                   "<?xml version=\"1.0\"?><Players current=\"Ro&#10;wan&#9;" + longTail + "\" version=\"1\">"
                   "<player name=\"Ro&#10;wan&#9;" + longTail + "\"/><player name=\"Ben\"/></Players>");

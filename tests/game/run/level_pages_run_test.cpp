@@ -3,9 +3,11 @@
 // pack list. Its indicator shows the page its grid shows, and its "next" button turns it.
 // Pictures level_pages_<n>.png.
 #include "engine/ui/button.h"
+#include "engine/ui/label.h"
 #include "engine/ui/page_number.h"
 #include "engine/ui/pages.h"
 #include "engine/ui/widget.h"
+#include "game/screens/bar_health.h"
 #include "game/screens/level_window.h"
 #include "run_steps.h"
 #include "support/game_player.h"
@@ -23,13 +25,24 @@ namespace {
 
 using LevelPagesRun = test::GameRunTest;
 
-// A profile with the first level of each of the first two packs open, the second pack unlocked.
+// A profile as the game writes it, with the first level of each of the first two packs open and
+// the second pack unlocked; the levels and packs it does not list are as a profile that has not
+// reached them finds them.
 constexpr const char* kPlayers =
-    "<Players current=\"Pia\"><player name=\"Pia\" passed_tutorial=\"true\"><levels>"
-    "<level name=\"pack01.01_leaf\"><param key=\"is_open\" value=\"1\"/></level>"
-    "<level name=\"pack02.01_moon\"><param key=\"is_open\" value=\"1\"/></level>"
-    "</levels><packs><pack name=\"pack02\"><param key=\"is_lock\" value=\"0\"/></pack>"
-    "</packs></player></Players>";
+    "<?xml version=\"1.0\"?>\n<Players current=\"Pia\" version=\"1\">"
+    "<player name=\"Pia\" sound_volume=\"0.8\" music_volume=\"0.8\" passed_tutorial=\"true\" "
+    "game_cursor=\"true\" inapp_bought=\"false\">"
+    "<playeritems><item name=\"error\" count=\"3\"/><item name=\"hint_start\" count=\"3\"/>"
+    "<item name=\"life\" count=\"5\"/></playeritems><levels>"
+    "<level name=\"pack01.01_leaf\"><param key=\"is_open\" value=\"1\"/><param key=\"score\" value=\"0\"/>"
+    "<param key=\"stars\" value=\"0\"/><param key=\"time\" value=\"9999\"/></level>"
+    "<level name=\"pack02.01_moon\"><param key=\"is_open\" value=\"1\"/><param key=\"score\" value=\"0\"/>"
+    "<param key=\"stars\" value=\"0\"/><param key=\"time\" value=\"9999\"/></level>"
+    "</levels><packs><pack name=\"pack01\"><param key=\"is_lock\" value=\"0\"/></pack>"
+    "<pack name=\"pack02\"><param key=\"is_lock\" value=\"0\"/></pack></packs>"
+    "<health increment=\"false\" count=\"5\" countdown=\"0\" time_refill_heart=\"1800\"/>"
+    "<statistic><param key=\"level_time_min\" value=\"9999\"/><param key=\"money\" value=\"0\"/>"
+    "<param key=\"money_max\" value=\"0\"/></statistic></player></Players>\n";
 
 JCPages* levelGrid() {
     auto* levels = dynamic_cast<gcWindow_Level*>(test::loadedWindow("Levels"));
@@ -97,6 +110,7 @@ TEST_F(LevelPagesRun, AnotherPacksListShowsItsOwnPageAndTurns) {
     Pages firstTurned;
     Pages secondOpened;
     Pages secondTurned;
+    std::wstring livesShown;
 
     player.waitFor([] { return test::gameLoaded() && test::fullyShown("Title") && test::fullyShown("Title_Top"); });
     player.clickWidget("Title", 1);
@@ -104,7 +118,12 @@ TEST_F(LevelPagesRun, AnotherPacksListShowsItsOwnPageAndTurns) {
     player.waitStill();
     openPack(player, 0);
     turnPage(player);
-    player.act([&] { firstTurned = pages(); });
+    player.act([&] {
+        firstTurned = pages();
+        if (auto* heart = dynamic_cast<gcWindow_BarHealth*>(test::loadedWindow("Heart"))) {
+            livesShown = heart->livesLabel != nullptr ? heart->livesLabel->text : L"";
+        }
+    });
     player.capture("level_pages_1");
 
     player.clickWidget("Sidebar", 2);
@@ -121,6 +140,7 @@ TEST_F(LevelPagesRun, AnotherPacksListShowsItsOwnPageAndTurns) {
     EXPECT_EQ(player.run(), 100500);
     EXPECT_FALSE(player.stuck());
     EXPECT_TRUE(player.done()) << player.left() << " steps left";
+    EXPECT_EQ(livesShown, L"5") << "the heart over the list shows the profile's lives";
     EXPECT_EQ(firstTurned.grid, 1);
     EXPECT_EQ(firstTurned.indicator, 1);
     // The second pack's list opens on its own first page, and the indicator says so.

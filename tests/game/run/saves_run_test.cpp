@@ -180,8 +180,11 @@ TEST_F(SavesRun, ADamagedPlayersFileIsToldInTheGameOnceLoadedAndAnEndSignalThenS
     const std::string damaged = "<Players current=\"Ash\"><player name=\"Ash\" sound_vol";
     std::ofstream(folder / "players.xml") << damaged;
     std::ofstream(folder / "players.xml.bak")
-        << "<?xml version=\"1.0\"?>\n<Players current=\"Ash\" version=\"1\"><player name=\"Ash\" sound_volume=\"50\" "
-           "music_volume=\"50\" passed_tutorial=\"true\" game_cursor=\"true\"><playeritems/></player></Players>\n";
+        << "<?xml version=\"1.0\"?>\n<Players current=\"Ash\" version=\"1\"><player name=\"Ash\" sound_volume=\"0.8\" "
+           "music_volume=\"0.8\" passed_tutorial=\"true\" game_cursor=\"true\" inapp_bought=\"false\"><playeritems>"
+           "<item name=\"error\" count=\"3\"/><item name=\"hint_start\" count=\"3\"/><item name=\"life\" count=\"5\"/>"
+           "</playeritems><health increment=\"false\" count=\"5\" countdown=\"0\" time_refill_heart=\"1800\"/>"
+           "<statistic><param key=\"money\" value=\"0\"/></statistic></player></Players>\n";
 
     test::GamePlayer player;
     bool toldWhileLoading = false;
