@@ -213,7 +213,7 @@ bool gcGame::init() {
     hub.players.setDelegate(this);
     hub.players.setNotice([this](const std::string& text) {
         std::fprintf(stderr, "Player profiles: %s\n", text.c_str());
-        tellPlayer(kPlayersNotice, noticeText("players_notice_text", text, context_.savePath()));
+        tellPlayer(kPlayersNotice, noticeText("players_notice_text", text, context_.savePath()), context_.savePath());
     });
     loadPlayers();
 
@@ -1148,7 +1148,18 @@ std::string gcGame::Services::secondChancePrice() const {
         return product != nullptr ? product->priceText : std::string();
     }
     const JCStoreItem* entry = game_.findStoreItem("second_chance");
-    return entry != nullptr ? std::to_string(entry->price()) : std::string();
+    if (entry == nullptr) {
+        return std::string();
+    }
+    // A price in coins names its coins, as the shop's coin beside every price does.
+    const std::wstring format = game_.strings_ != nullptr ? game_.strings_->getWide("price_coins") : std::wstring();
+    if (format.empty() || format == L"price_coins") {
+        return std::to_string(entry->price()) + " coins";
+    }
+    std::wstring text(format.size() + 16, L'\0');
+    QEL::formatWide(text.data(), text.size(), format.c_str(), entry->price());
+    text.resize(std::char_traits<wchar_t>::length(text.c_str()));
+    return QEL::wideToUtf8(text);
 }
 
 void gcGame::Services::buySecondChance() {

@@ -78,8 +78,12 @@ public:
     // The notices: progress that cannot be saved, and what became of the saved profiles.
     static constexpr const char* kSaveFailed = "Save_Failed";
     static constexpr const char* kPlayersNotice = "Players_Notice";
-    // The widest line of a notice's text, in pixels: what its card holds.
-    static constexpr std::int32_t kNoticeWidth = 520;
+    // The widest line of a notice's text, in pixels: what its card holds inside its padding.
+    static constexpr std::int32_t kNoticeWidth = 504;
+    // A notice's widgets: the save folder's label under the message.
+    static constexpr std::int32_t kNoticeFolderId = 5;
+    // The middle of the room a notice's card has between its title and its button.
+    static constexpr float kNoticeMiddle = 374.0f;
 
     // The context's game: its services and maps must exist (the context has read its edition and
     // its gameplay map); the puzzle screen is built and joins the dispatcher, then the game.
@@ -195,9 +199,10 @@ public:
     // goes on.
     void saveAll();
     // Shows the text in the notice window of that name (its message, broken into lines its card
-    // holds). From any thread: notices wait until loading has ended and, one after another, until
-    // the notice before has been closed.
-    void tellPlayer(const std::string& window, const std::wstring& text);
+    // holds), and under it, in the note style, the save folder when one is given. From any
+    // thread: notices wait until loading has ended and, one after another, until the notice before
+    // has been closed.
+    void tellPlayer(const std::string& window, const std::wstring& text, const std::string& folder = {});
     // Shut-down: the cursor, the level, the windows', fonts', purchase animation's and sounds'
     // resources go; then everything is saved.
     void releaseResources();
@@ -344,8 +349,8 @@ private:
     // The tutorial manager with this object as its host.
     void installTutorials();
     static void onStatisticListener(std::intptr_t game, const std::string& key, JCProperty* property);
-    // The text of that strings key filled with the detail (the save folder left out of it) and
-    // the save folder.
+    // The text of that strings key filled with the detail (the save folder left out of it); the
+    // folder itself goes on a line of its own under the text.
     std::wstring noticeText(const char* key, const std::string& detail, const std::string& folder) const;
     // The save failure notice of that strings key with the reason; once a run.
     void tellSaveFailure(const char* key, const std::string& folder, const std::string& reason);
@@ -366,7 +371,12 @@ private:
     gcMainThreadQueue mainThread_;
     std::atomic<bool> windowsRefreshPending_{false};
     std::mutex noticesLock_;
-    std::deque<std::pair<std::string, std::wstring>> notices_;  // window, text; under the lock
+    struct Notice {
+        std::string window;
+        std::wstring text;
+        std::string folder;
+    };
+    std::deque<Notice> notices_;  // under the lock
     std::atomic<bool> saveFailureTold_{false};
     gcGameDisplay* display_;
     gcTutorials* tutorials_ = nullptr;

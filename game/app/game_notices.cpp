@@ -8,17 +8,28 @@
 #include "engine/ui/window_manager.h"
 #include "game/app/app_context.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
 
-void gcGame::tellPlayer(const std::string& window, const std::wstring& text) {
+void gcGame::tellPlayer(const std::string& window, const std::wstring& text, const std::string& folder) {
     const std::lock_guard<std::mutex> lock(noticesLock_);
-    notices_.emplace_back(window, text);
+    notices_.push_back({window, text, folder});
 }
 
+namespace {
+
+// The height of a label's text: its lines at the label's line height.
+float textHeight(const QEL::JC_GUI_WLABEL& label) {
+    const auto lines = label.text.empty() ? 0 : 1 + std::count(label.text.begin(), label.text.end(), L'\n');
+    return static_cast<float>(lines) * static_cast<float>(label.font.lineHeight());
+}
+
+}  // namespace
+
 void gcGame::showNextNotice() {
-    std::pair<std::string, std::wstring> notice;
+    Notice notice;
     {
         const std::lock_guard<std::mutex> lock(noticesLock_);
         if (notices_.empty() || hub_->windows.findVisible(kSaveFailed) != nullptr ||
@@ -28,13 +39,36 @@ void gcGame::showNextNotice() {
         notice = std::move(notices_.front());
         notices_.pop_front();
     }
-    auto* window = dynamic_cast<JCWindow_Confirm*>(hub_->windows.show(notice.first));
+    auto* window = dynamic_cast<JCWindow_Confirm*>(hub_->windows.show(notice.window));
     if (window == nullptr || window->message == nullptr) {
         return;
     }
     QEL::JC_GUI_WLABEL& message = *window->message;
     message.loadResources();  // its glyphs measure the lines
-    message.setPlainText(message.font.wrap(notice.second, kNoticeWidth));
+    message.setPlainText(message.font.wrap(notice.text, kNoticeWidth));
+    auto* folder = window->gui->rootWidget->findWidget<QEL::JC_GUI_WLABEL>(kNoticeFolderId);
+    if (folder == nullptr) {
+        return;
+    }
+    // The folder on a line of its own, broken at its slashes where it is longer than the card is
+    // wide; the message and the folder stand together in the middle of the room the card has
+    // between its title and its button.
+    folder->loadResources();
+    std::wstring folderText;
+    if (!notice.folder.empty()) {
+        const std::wstring format = strings_->getWide("save_folder");
+        const std::wstring path = QEL::utf8ToWide(notice.folder);
+        folderText.assign(format.size() + path.size() + 1, L'\0');
+        QEL::formatWide(folderText.data(), folderText.size(), format.c_str(), path);
+        folderText.resize(std::char_traits<wchar_t>::length(folderText.c_str()));
+        folderText = folder->font.wrap(folderText, kNoticeWidth);
+    }
+    folder->setPlainText(folderText);
+    const float gap = folderText.empty() ? 0.0f : 14.0f;
+    const float top = kNoticeMiddle - (textHeight(message) + gap + textHeight(*folder)) / 2.0f;
+    message.setPosition(message.transform->position.x, top + textHeight(message) / 2.0f, 0.0f);
+    folder->setPosition(folder->transform->position.x, top + textHeight(message) + gap + textHeight(*folder) / 2.0f,
+                        0.0f);
 }
 
 namespace {
@@ -65,7 +99,7 @@ std::wstring gcGame::noticeText(const char* key, const std::string& detail, cons
 
 void gcGame::tellSaveFailure(const char* key, const std::string& folder, const std::string& reason) {
     if (!saveFailureTold_.exchange(true)) {
-        tellPlayer(kSaveFailed, noticeText(key, reason, folder));
+        tellPlayer(kSaveFailed, noticeText(key, reason, folder), folder);
     }
 }
 

@@ -7,11 +7,13 @@
 #include <pugixml.hpp>
 
 #include "engine/core/text.h"
+#include "engine/ui/label.h"
 #include "engine/ui/page_number.h"
 #include "engine/ui/widget.h"
 #include "engine/ui/window_manager.h"
 #include "game/app/app_context.h"
 #include "game/app/game.h"
+#include "game/app/levels.h"
 #include "game/app/pack_list.h"
 #include "game/screens/screens_context.h"
 
@@ -63,6 +65,41 @@ void gcWindow_PackTutorial::onGuiLoaded(const pugi::xml_node&) {
 void gcWindow_PackTutorial::onBeforeShow() {
     if (manager != nullptr) {
         manager->show(kTitleWindow, false);
+    }
+    refreshLessons();
+}
+
+void gcWindow_PackTutorial::refreshLessons() {
+    gcAppServices* services = screenContext().services();
+    if (services == nullptr) {
+        return;
+    }
+    for (JCPagesItem* card : grid.items) {
+        auto* pack = dynamic_cast<JCPack*>(card);
+        const JCProperty* id = card->properties.find("gui_lessons");
+        if (pack == nullptr || id == nullptr || id->text().empty() || card->gui == nullptr) {
+            continue;
+        }
+        auto* label = card->gui->rootWidget->findWidget<QEL::JC_GUI_WLABEL>(id->intValue());
+        if (label == nullptr) {
+            continue;
+        }
+        const auto lessons = static_cast<std::int32_t>(pack->levelCount());
+        std::int32_t learnt = 0;
+        for (std::size_t i = 0; i < pack->levelCount(); ++i) {
+            const JCProperty* stars = pack->levelAt(i)->properties.find("stars");
+            learnt += stars != nullptr && stars->intValue() > 0 ? 1 : 0;
+        }
+        const std::wstring format = services->strings.getWide(learnt > 0 ? "tutorial_lessons_learnt" : "tutorial_lessons");
+        std::wstring text(format.size() + 32, L'\0');
+        if (learnt > 0) {
+            QEL::formatWide(text.data(), text.size(), format.c_str(), learnt, lessons);
+        } else {
+            QEL::formatWide(text.data(), text.size(), format.c_str(), lessons);
+        }
+        text.resize(std::char_traits<wchar_t>::length(text.c_str()));
+        label->setPlainText(text);
+        label->visible = true;
     }
 }
 

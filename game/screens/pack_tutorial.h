@@ -19,6 +19,8 @@ public:
     void onLoadAttributes(const pugi::xml_node& element) override;
     // The widget of the "pages" child's "gui" id (0 when absent) is the page indicator.
     void onGuiLoaded(const pugi::xml_node& gui) override;
+    // Under each card's rule: its lessons ("3 lessons"), or how many of them the player has
+    // learnt ("1 of 3 lessons learnt").
     void onBeforeShow() override;
     // Every card is drawn while the window is up, ready to slide.
     void onShown() override;
@@ -33,5 +35,7 @@ public:
     JCPages grid;
 
 private:
+    void refreshLessons();
+
     std::int32_t indicatorId_ = 0;
 };

@@ -144,6 +144,7 @@ void gcWindow_Pack::refreshCards() {
     const bool paid = !editionFlag("free");
     gcAppServices* services = hub();
     const std::int32_t playerStars = services != nullptr ? services->packs.totalStars() : 0;
+    const std::int32_t playerCoins = playerMoney();
     bool marking = true;
     JCPagesItem* previous = nullptr;
     for (JCPagesItem* card : pages.items) {
@@ -170,6 +171,7 @@ void gcWindow_Pack::refreshCards() {
         showWidget(*card, "gui_required_order", closedByOrder);
         showWidget(*card, "gui_lock", locked);
         showWidget(*card, "gui_price", locked && paid);
+        showWidget(*card, "gui_coins", locked && paid);
         if (open) {
             if (QEL::JC_GUI_WLABEL* score = labelOf(*card, "gui_score")) {
                 auto* pack = dynamic_cast<JCPack*>(card);
@@ -186,6 +188,10 @@ void gcWindow_Pack::refreshCards() {
         }
         if (QEL::JC_GUI_WLABEL* price = labelOf(*card, "gui_price")) {
             price->setPlainText(QEL::utf8ToWide(textOf(card->properties, "price")));
+        }
+        // Beside the price of a pack sold for coins: the coins the player has toward it.
+        if (QEL::JC_GUI_WLABEL* coins = locked && paid ? labelOf(*card, "gui_coins") : nullptr) {
+            coins->showFormatted(kProgressCapacity, playerCoins);
         }
         previous = card;
     }
@@ -244,6 +250,16 @@ void gcWindow_Pack::onItemClicked(JCPagesItem* item) {
         }
         return;
     }
+    // Sold for coins the player does not have: the question would only lead to "not enough", so
+    // the shortfall is told at once.
+    if (!free && services->players.current() != nullptr) {
+        const std::int32_t price = intOf(pack->properties, "price");
+        const std::int32_t money = playerMoney();
+        if (money < price) {
+            tellMoneyShort(price, money);
+            return;
+        }
+    }
     auto* confirm = dynamic_cast<JCWindow_Confirm*>(windows.show("confirm_pack_buy", false));
     if (confirm == nullptr) {
         return;
@@ -257,6 +273,23 @@ void gcWindow_Pack::onItemClicked(JCPagesItem* item) {
     } else {
         confirm->intResult = Closure<void(std::int32_t)>::member<&gcWindow_Pack::buyWithMoney>(this);
         confirm->formatText(QEL::utf8ToWide(textOf(pack->properties, "price")));
+    }
+}
+
+std::int32_t gcWindow_Pack::playerMoney() const {
+    gcAppServices* services = hub();
+    auto* player = services != nullptr ? dynamic_cast<gcPlayer*>(services->players.current()) : nullptr;
+    return player != nullptr ? intOf(player->statistic(), "money") : 0;
+}
+
+void gcWindow_Pack::tellMoneyShort(std::int32_t price, std::int32_t money) {
+    gcAppServices* services = hub();
+    if (services == nullptr) {
+        return;
+    }
+    auto* notice = dynamic_cast<JCWindow_Confirm*>(services->windows.show("confirm_pack_buy_dont_have_money", false));
+    if (notice != nullptr) {
+        notice->formatText(std::to_wstring(price), std::to_wstring(money), std::to_wstring(price - money));
     }
 }
 
@@ -281,7 +314,7 @@ void gcWindow_Pack::buyWithMoney(std::int32_t answer) {
     }
     const std::int32_t price = intOf(pack->properties, "price");
     if (intOf(player->statistic(), "money") < price) {
-        services->windows.show("confirm_pack_buy_dont_have_money", false);
+        tellMoneyShort(price, intOf(player->statistic(), "money"));
         return;
     }
     player->subtractStatistic("money", price);

@@ -2,10 +2,10 @@
 // The pack list ("Packs"): the normal packs of the pack list as cards of a paged grid with a page
 // indicator. Each card shows whether its pack is open (its stars out of three per level) or closed
 // (the stars it needs and the player's stars so far, or that the pack before it must be finished
-// first), a seal and its price while it is locked, and a mark on the last open pack before the
-// first closed one. A click on an open pack opens its level list; on a closed one it says why it is
-// closed; on a locked one it offers to buy it, with money earned in play or, in a free edition,
-// through the store.
+// first), a seal, its price and the player's coins while it is locked, and a mark on the last open
+// pack before the first closed one. A click on an open pack opens its level list; on a closed one
+// it says why it is closed; on a locked one it offers to buy it, with money earned in play or, in a
+// free edition, through the store. A player without the coins is told at once how many are missing.
 //
 // The cards are the pack objects of the pack list: the grid shows them but never deletes them.
 //
@@ -16,7 +16,8 @@
 // "gui_active", "gui_score" (label), "gui_required" (label), and, when the card has them,
 // "gui_progress" (label whose format gets the stars of every normal pack, beside the required
 // ones), "gui_required_order" (label shown instead of the required stars where packs open in order),
-// "gui_lock" (the seal) and "gui_price" (label of the price); then "is_open", "is_lock",
+// "gui_lock" (the seal), "gui_price" (label of the price) and "gui_coins" (label whose format gets
+// the player's coins, beside the price); then "is_open", "is_lock",
 // "condition_to_pass", "price" and "inapp".
 
 #include <cstdint>
@@ -65,6 +66,10 @@ private:
     // The selected pack among the normal packs, else the tutorial packs; null when none has it.
     JCPack* findSelected() const;
     void detachPacks();
+    // The current player's coins; 0 without a player.
+    std::int32_t playerMoney() const;
+    // "confirm_pack_buy_dont_have_money" with the price, the coins held and the coins missing.
+    void tellMoneyShort(std::int32_t price, std::int32_t money);
 
     std::int32_t pageNumberId_ = -1;
     bool hasPages_ = false;

@@ -194,7 +194,7 @@ TEST_F(CoinsShopRun, EveryCardIsBoughtWithMoneyInALevelAndInTheMenus) {
     ASSERT_FALSE(player.stuck());
     const std::int32_t start = kGift;
     EXPECT_EQ(seen.lost, (Holding{4, 5, 3, start}));
-    EXPECT_NE(seen.secondChanceQuestion.find(L"150"), std::wstring::npos) << "the catalogue's price is asked";
+    EXPECT_NE(seen.secondChanceQuestion.find(L"for 150 coins?"), std::wstring::npos) << "the catalogue's price is asked, in coins";
     EXPECT_EQ(seen.secondChance, (Holding{5, 5, 3, start - 150})) << "the lost life back";
     EXPECT_EQ(seen.errorsAfterSecondChance, 0);
     EXPECT_EQ(seen.lostAgain, (Holding{4, 5, 3, start - 150}));

@@ -1,14 +1,16 @@
 // The cards and questions of the menu screens in the real game, reached as a player reaches them
 // from a first start: the pack list with the packs still closed, the question a closed pack asks,
-// a pack sold for coins and the question it asks, with its price, the tutorial list with its card,
-// the shop, and the question before a profile is deleted, with its name. Each is written as a
-// picture cards_<screen>.png into the build folder.
+// a pack sold for coins with its price and the player's coins, what it says without the coins and
+// the question it asks with them, the tutorial list with its card, the shop, and the question
+// before a profile is deleted, with its name. Each is written as a picture cards_<screen>.png into
+// the build folder.
 
 #include "engine/ui/label.h"
 #include "engine/ui/pages.h"
 #include "engine/ui/widget.h"
 #include "engine/ui/window.h"
 #include "game/app/app_context.h"
+#include "game/app/game_profile.h"
 #include "game/app/pack_list.h"
 #include "game/screens/pack_tutorial.h"
 #include "game/screens/pack_window.h"
@@ -31,6 +33,10 @@ using MenuCards = test::GameRunTest;
 constexpr std::int32_t kClosedSeal = 17;
 constexpr std::int32_t kRequired = 6;
 constexpr std::int32_t kProgress = 10;
+constexpr std::int32_t kPrice = 9;
+constexpr std::int32_t kPriceToOpen = 21;
+constexpr std::int32_t kCoins = 19;
+constexpr std::int32_t kLessons = 22;
 // What an open card without a footer of its own must not show: the closed face, its picture, veil
 // and seal; the star won, the star to earn, the coin and the price seal.
 constexpr std::int32_t kNotOnAnOpenCard[] = {2, 12, 16, 17, 13, 14, 15, 8};
@@ -69,7 +75,9 @@ struct ClosedCard {
 TEST_F(MenuCards, ClosedPacksTheTutorialCardAndTheQuestionsShowWhatIsInPlay) {
     test::GamePlayer player;
     std::vector<ClosedCard> closed;
-    std::wstring closedQuestion, buyQuestion, deleteName;
+    std::wstring closedQuestion, buyQuestion, noCoinsNotice, deleteName;
+    std::wstring price, coins, coinsAfterGift, lessons;
+    bool priceSaysToOpen = false, questionBeforeNotice = false;
     std::vector<std::int32_t> tutorialMarks;
     bool offerInSidebar = true, offerInShop = true, noMoneyShown = false, keptAfterNo = false;
 
@@ -92,22 +100,38 @@ TEST_F(MenuCards, ClosedPacksTheTutorialCardAndTheQuestionsShowWhatIsInPlay) {
     player.clickWidget("confirm_pack_is_close", 3);
     player.waitGone("confirm_pack_is_close");
 
-    // A pack sold for coins (as a profile that has one locked holds it) asks with its price; without
-    // the coins, yes says so.
-    player.act([] {
+    // A pack sold for coins (as a profile that has one locked holds it) shows its price as the
+    // closed packs show their stars, and the coins the player has. Without the coins, a click says
+    // at once how many are missing; with them, it asks with the price.
+    player.act([&] {
         test::runningServices()->packs.group(JCPackList::kNormalGroup)[2].properties.setBool("is_lock", true);
         test::loadedWindow("Packs")->onRefresh();
+        JCPagesItem* card = packCards()[2];
+        price = drawn(card, kPrice) && drawn(card, 15) ? labelText(card->gui->rootWidget, kPrice) : L"";
+        priceSaysToOpen = drawn(card, kPriceToOpen) && labelText(card->gui->rootWidget, kPriceToOpen) == L"to open";
+        coins = drawn(card, kCoins) ? labelText(card->gui->rootWidget, kCoins) : L"";
+    });
+    player.capture("cards_packs_one_for_coins");
+    run::clickUntilShown(player, [](int& x, int& y) { return run::packCardPoint(2, x, y); },
+                         "confirm_pack_buy_dont_have_money");
+    player.act([&] {
+        noMoneyShown = true;
+        questionBeforeNotice = questionBeforeNotice || test::isVisible("confirm_pack_buy");
+        noCoinsNotice = messageOf("confirm_pack_buy_dont_have_money");
+    });
+    player.capture("cards_pack_buy_no_coins");
+    player.clickWidget("confirm_pack_buy_dont_have_money", 3);
+    player.waitGone("confirm_pack_buy_dont_have_money");
+    player.act([&] {
+        run::profile()->addStatistic("money", 400);
+        test::loadedWindow("Packs")->onRefresh();
+        coinsAfterGift = labelText(packCards()[2]->gui->rootWidget, kCoins);
     });
     run::clickUntilShown(player, [](int& x, int& y) { return run::packCardPoint(2, x, y); }, "confirm_pack_buy");
     player.act([&] { buyQuestion = messageOf("confirm_pack_buy"); });
     player.capture("cards_pack_buy");
-    player.clickWidget("confirm_pack_buy", 3);
-    player.waitShown("confirm_pack_buy_dont_have_money");
-    player.act([&] { noMoneyShown = true; });
-    player.capture("cards_pack_buy_no_coins");
-    player.clickWidget("confirm_pack_buy_dont_have_money", 3);
-    player.waitGone("confirm_pack_buy_dont_have_money");
-    player.capture("cards_packs_one_for_coins");
+    player.clickWidget("confirm_pack_buy", 4);
+    player.waitGone("confirm_pack_buy");
 
     // The tutorial list through the side bar.
     player.clickWidget("Sidebar", gcWindow_Sidebar::kTutorials);
@@ -115,6 +139,7 @@ TEST_F(MenuCards, ClosedPacksTheTutorialCardAndTheQuestionsShowWhatIsInPlay) {
     player.waitFor([] { return !test::isVisible("Packs") && test::screenStill(); });
     player.act([&] {
         for (JCPagesItem* card : dynamic_cast<gcWindow_PackTutorial*>(test::loadedWindow("Tutorial"))->grid.items) {
+            lessons += drawn(card, kLessons) ? labelText(card->gui->rootWidget, kLessons) : L"";
             for (const std::int32_t mark : kNotOnAnOpenCard) {
                 if (drawn(card, mark)) {
                     tutorialMarks.push_back(mark);
@@ -160,10 +185,22 @@ TEST_F(MenuCards, ClosedPacksTheTutorialCardAndTheQuestionsShowWhatIsInPlay) {
         EXPECT_EQ(closed[i].progress, L"Stars so far: 0");
     }
     EXPECT_NE(closedQuestion.find(L"12 stars"), std::wstring::npos) << testing::PrintToString(closedQuestion);
-    EXPECT_NE(buyQuestion.find(L"400 coins"), std::wstring::npos) << testing::PrintToString(buyQuestion);
+    // "400 (coin) to open", and the player's coins under it, as the closed packs show their stars.
+    EXPECT_EQ(price, L"400");
+    EXPECT_TRUE(priceSaysToOpen);
+    EXPECT_EQ(coins, L"Your coins: 0");
+    EXPECT_EQ(coinsAfterGift, L"Your coins: 400");
+    // Without the coins no question is asked: the notice says what is missing, and how much.
     EXPECT_TRUE(noMoneyShown);
-    // The tutorial's card is open and has no stars or coins to count: its open face alone.
+    EXPECT_FALSE(questionBeforeNotice);
+    for (const wchar_t* part : {L"400 coins", L"you have 0", L"the 400 still missing"}) {
+        EXPECT_NE(noCoinsNotice.find(part), std::wstring::npos) << testing::PrintToString(noCoinsNotice);
+    }
+    EXPECT_NE(buyQuestion.find(L"400 coins"), std::wstring::npos) << testing::PrintToString(buyQuestion);
+    // The tutorial's card is open and has no stars or coins to count: its open face, and under its
+    // rule the lessons it holds.
     EXPECT_TRUE(tutorialMarks.empty()) << testing::PrintToString(tutorialMarks);
+    EXPECT_EQ(lessons, L"3 lessons");
     // No offer provider exists: nothing leads to the offer wall.
     EXPECT_FALSE(offerInSidebar);
     EXPECT_FALSE(offerInShop);

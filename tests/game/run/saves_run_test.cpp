@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -31,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -87,11 +89,21 @@ void switchAwayAndBack(test::GamePlayer& player) {
     player.waitFrames(2);
 }
 
-// The message a notice shows, and whether each of its lines stays inside the card.
+// The message a notice shows with the save folder under it, whether each of their lines stays
+// inside the card, and whether the two stand clear of the card's title and of its button.
 struct NoticeText {
-    std::wstring text;
+    std::wstring text;    // the message, then the folder's line
+    std::wstring folder;  // the folder's own label
     bool fitsCard = false;
+    bool clearOfTitleAndButton = false;
 };
+
+// The top and bottom of a label's text, centred on its place.
+std::pair<float, float> textSpan(const QEL::JC_GUI_WLABEL& label) {
+    const auto lines = label.text.empty() ? 0 : 1 + std::count(label.text.begin(), label.text.end(), L'\n');
+    const float height = static_cast<float>(lines * label.font.lineHeight());
+    return {label.transform->position.y - height / 2.0f, label.transform->position.y + height / 2.0f};
+}
 
 NoticeText noticeText(const std::string& window) {
     NoticeText notice;
@@ -99,15 +111,32 @@ NoticeText noticeText(const std::string& window) {
     if (confirm == nullptr || confirm->message == nullptr) {
         return notice;
     }
-    notice.text = confirm->message->text;
-    notice.fitsCard = true;
-    std::size_t start = 0;
-    while (start <= notice.text.size()) {
-        const std::size_t end = std::min(notice.text.find(L'\n', start), notice.text.size());
-        const std::wstring line = notice.text.substr(start, end - start);
-        notice.fitsCard = notice.fitsCard && confirm->message->font.lineWidth(line.c_str()) <= gcGame::kNoticeWidth;
-        start = end + 1;
+    QEL::JC_GUI_OBJECT* root = confirm->gui->rootWidget;
+    auto* folder = root->findWidget<QEL::JC_GUI_WLABEL>(gcGame::kNoticeFolderId);
+    auto* title = root->findWidget<QEL::JC_GUI_WLABEL>(12);
+    auto* button = root->findById(JCWindow_Confirm::kYesId);
+    if (folder == nullptr || title == nullptr || button == nullptr) {
+        return notice;
     }
+    notice.folder = folder->text;
+    notice.text = confirm->message->text + L"\n" + folder->text;
+    notice.fitsCard = true;
+    for (const QEL::JC_GUI_WLABEL* label : {confirm->message, folder}) {
+        std::size_t start = 0;
+        while (start <= label->text.size()) {
+            const std::size_t end = std::min(label->text.find(L'\n', start), label->text.size());
+            const std::wstring line = label->text.substr(start, end - start);
+            notice.fitsCard = notice.fitsCard && label->font.lineWidth(line.c_str()) <= gcGame::kNoticeWidth;
+            start = end + 1;
+        }
+    }
+    // The button is 56 pixels tall; the title's script rises and falls within its line.
+    const float titleBottom = textSpan(*title).second;
+    const float buttonTop = button->transform->position.y - 28.0f;
+    const float messageTop = textSpan(*confirm->message).first;
+    const float textBottom = folder->text.empty() ? textSpan(*confirm->message).second : textSpan(*folder).second;
+    notice.clearOfTitleAndButton = messageTop >= titleBottom && textBottom <= buttonTop &&
+                                   (folder->text.empty() || textSpan(*confirm->message).second <= textSpan(*folder).first);
     return notice;
 }
 
@@ -167,9 +196,12 @@ TEST_F(SavesRun, AFailedSaveIsToldOnceInTheGameWhichGoesOnAndTheFileSavedBeforeS
     ASSERT_NE(before.find("name=\"Rowan\""), std::string::npos) << before;
     EXPECT_EQ(after, before) << "the players file saved before the failure is no longer whole";
     EXPECT_TRUE(leftovers.empty()) << leftovers.front();
-    EXPECT_NE(unbroken(notice.text).find(saveFolder().string()), std::string::npos) << unbroken(notice.text);
     EXPECT_NE(unbroken(notice.text).find("File too large"), std::string::npos) << unbroken(notice.text);
+    // The folder stands on its own line, under the message, broken only at its slashes.
+    EXPECT_EQ(unbroken(notice.folder).rfind("Save folder:", 0), 0u) << unbroken(notice.folder);
+    EXPECT_NE(unbroken(notice.folder).find(saveFolder().string()), std::string::npos) << unbroken(notice.folder);
     EXPECT_TRUE(notice.fitsCard) << unbroken(notice.text);
+    EXPECT_TRUE(notice.clearOfTitleAndButton) << unbroken(notice.text);
     EXPECT_FALSE(toldAgain);
     EXPECT_EQ(player.pictures(), std::vector<std::string>{"save_failed"});
 }
@@ -213,6 +245,7 @@ TEST_F(SavesRun, ADamagedPlayersFileIsToldInTheGameOnceLoadedAndAnEndSignalThenS
         EXPECT_NE(unbroken(notice.text).find(named), std::string::npos) << unbroken(notice.text);
     }
     EXPECT_TRUE(notice.fitsCard) << unbroken(notice.text);
+    EXPECT_TRUE(notice.clearOfTitleAndButton) << unbroken(notice.text);
     EXPECT_EQ(readFile(kept), damaged);
     const std::string saved = readFile(folder / "players.xml");
     EXPECT_NE(saved.find("<Players current=\"Ash\""), std::string::npos) << saved;

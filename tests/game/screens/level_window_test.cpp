@@ -338,6 +338,21 @@ TEST_F(LevelScreenDrawing, DrawsTheLevelListAndTheSideBar) {
     settle();
     ASSERT_NO_FATAL_FAILURE(draw("levels_no_life.png"));
     EXPECT_LT(sum(screen_.at(20, 20)), sum(screen_.at(512, 300)));  // dimmed around the card
+
+    // A level lost without a life left asks the same: one title, one message, the same two answers
+    // in the same order.
+    const auto texts = [](JCWindow* window, std::initializer_list<std::int32_t> ids) {
+        std::vector<std::wstring> found;
+        for (const std::int32_t id : ids) {
+            auto* label = window != nullptr ? window->gui->rootWidget->findWidget<QEL::JC_GUI_WLABEL>(id) : nullptr;
+            found.push_back(label != nullptr ? label->text : L"<none>");
+        }
+        return found;
+    };
+    const std::vector<std::wstring> inList = texts(windows().find("confirm_health_is_empty"), {11, 2, 13, 14});
+    const std::vector<std::wstring> inLevel = texts(load("confirm_restart_health_is_empty.xml"), {11, 2, 103, 104});
+    EXPECT_EQ(inList, inLevel);
+    EXPECT_EQ(inList.front(), L"No lives left");
 }
 
 }  // namespace

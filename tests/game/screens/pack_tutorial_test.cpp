@@ -5,7 +5,9 @@
 
 #include "options_windows_fixture.h"
 
+#include "engine/ui/label.h"
 #include "engine/ui/page_number.h"
+#include "game/app/levels.h"
 #include "game/app/pack_list.h"
 
 namespace {
@@ -59,6 +61,30 @@ TEST_F(TutorialList, TheShippedTutorialPackOpensItsLevels) {
     EXPECT_FALSE(visible("Tutorial_Title"));
     EXPECT_TRUE(visible("Levels"));
     EXPECT_TRUE(visible("Level_Title"));
+}
+
+// Under its rule the card tells the lessons it holds, then how many of them the player has learnt.
+TEST_F(TutorialList, TheCardCountsItsLessonsAndThoseLearnt) {
+    ASSERT_TRUE(packs().load(&hub().strings, "pack.xml"));
+    gcWindow_PackTutorial* list = loadList();
+    ASSERT_NE(list, nullptr);
+    JCPack& tutorial = packs().group(JCPackList::kTutorialGroup).front();
+    ASSERT_EQ(tutorial.levelCount(), 3u);
+    const JCProperty* id = tutorial.properties.find("gui_lessons");
+    ASSERT_NE(id, nullptr);
+    auto* lessons = tutorial.gui->rootWidget->findWidget<QEL::JC_GUI_WLABEL>(id->intValue());
+    ASSERT_NE(lessons, nullptr);
+    EXPECT_FALSE(lessons->visible);  // the other packs' cards leave it out
+
+    open("Tutorial");
+    EXPECT_TRUE(lessons->visible);
+    EXPECT_EQ(lessons->text, L"3 lessons");
+    list->hide(true);
+    wait();
+
+    tutorial.levelAt(0)->properties.setInt("stars", 3);
+    open("Tutorial");
+    EXPECT_EQ(lessons->text, L"1 of 3 lessons learnt");
 }
 
 TEST_F(TutorialList, TwoPacksMakeTwoPagesAndTheWindowLeavesThePacksToThePackList) {

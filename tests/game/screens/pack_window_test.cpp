@@ -161,7 +161,8 @@ TEST_F(PackWindow, AClickOpensTheLevelsOrSaysWhyNot) {
         {"110", 0, true, true, "", true, ""},
         {"100", 1, false, true, "confirm_pack_is_close", false, "12"},
         {"100", 1, false, false, "confirm_pack_is_close_order", false, ""},
-        {"1L0", 1, false, true, "confirm_pack_buy", false, "200"},
+        // Sold for coins the new player does not have: no question, the shortfall at once.
+        {"1L0", 1, false, true, "confirm_pack_buy_dont_have_money", false, "200"},
         {"1L0", 1, true, true, "confirm_pack_buy", false, "12"},
         {"1L0", 1, true, false, "confirm_pack_buy", false, ""},
     };
@@ -196,14 +197,15 @@ TEST_F(PackWindow, AClickOpensTheLevelsOrSaysWhyNot) {
 TEST_F(PackWindow, BuyingWithMoney) {
     struct Case {
         std::int32_t money;
-        std::int32_t answer;
+        std::int32_t answer;  // 2: no question is asked
         bool player;
         bool bought;
         bool short_;
+        std::int32_t moneyAtAnswer = -1;  // spent elsewhere while the question stood
     };
-    for (const Case& c : {Case{499, 1, true, false, true}, Case{500, 1, true, true, false},
+    for (const Case& c : {Case{499, 2, true, false, true}, Case{500, 1, true, true, false},
                           Case{900, -1, true, false, false}, Case{900, 0, true, false, false},
-                          Case{900, 1, false, false, false}}) {
+                          Case{900, 1, false, false, false}, Case{900, 1, true, false, true, 499}}) {
         SCOPED_TRACE(std::to_string(c.money) + " answer " + std::to_string(c.answer) + (c.player ? "" : " no player"));
         hub().players.clear();
         std::filesystem::remove(context_->savePath() + JCPlayerManager::fileName);
@@ -220,14 +222,30 @@ TEST_F(PackWindow, BuyingWithMoney) {
         if (!c.player) {
             hub().players.clear();
         }
-        answerBuy(c.answer);
+        EXPECT_EQ(visible("confirm_pack_buy"), c.answer != 2);
+        if (c.moneyAtAnswer >= 0) {
+            player->statistic().setInt("money", c.moneyAtAnswer);
+        }
+        if (c.answer != 2) {
+            answerBuy(c.answer);
+        }
         EXPECT_EQ(visible("confirm_pack_buy_dont_have_money"), c.short_);
+        if (c.short_) {
+            // The price, the coins held and the coins missing.
+            const std::int32_t held = c.moneyAtAnswer >= 0 ? c.moneyAtAnswer : c.money;
+            const std::wstring text = message("confirm_pack_buy_dont_have_money");
+            for (const std::wstring& part : {std::wstring(L"costs 500 coins"), L"you have " + std::to_wstring(held),
+                                            L"the " + std::to_wstring(500 - held) + L" still missing"}) {
+                EXPECT_NE(text.find(part), std::wstring::npos) << QEL::wideToUtf8(text);
+            }
+        }
         EXPECT_EQ(locked.properties.find("is_lock")->intValue() == 0, c.bought);
         EXPECT_EQ(locked.properties.find("is_open")->intValue() != 0, c.bought);
         EXPECT_EQ(locked.levelAt(0)->properties.find("is_open")->intValue() != 0, c.bought);
         EXPECT_EQ(saved(), c.bought);
         if (c.player) {
-            EXPECT_EQ(player->statistic().find("money")->intValue(), c.bought ? c.money - 500 : c.money);
+            const std::int32_t held = c.moneyAtAnswer >= 0 ? c.moneyAtAnswer : c.money;
+            EXPECT_EQ(player->statistic().find("money")->intValue(), c.bought ? held - 500 : held);
         }
         if (c.bought) {
             // The card follows at once: open, without its seal.
