@@ -137,6 +137,13 @@ void readAndClose(test::GamePlayer& player, Told& told, std::optional<ReadOnlyFo
 }
 
 TEST_F(SaveFolderRun, AReadOnlySaveFolderIsToldOnceTheGameGoesOnAndThePlayersFileStaysWhole) {
+    {
+        const fs::path trial = dataHome_ / "trial";
+        fs::create_directories(trial);
+        if (!ReadOnlyFolder(trial).ok()) {
+            GTEST_SKIP() << "a folder cannot be made read-only here (root without the right to change its user)";
+        }
+    }
     test::GamePlayer player;
     std::optional<ReadOnlyFolder> readOnly;
     std::map<std::string, std::string> before;
