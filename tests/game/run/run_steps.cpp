@@ -2,6 +2,7 @@
 
 #include "engine/ui/button.h"
 #include "engine/ui/dialogs.h"
+#include "engine/ui/label.h"
 #include "engine/ui/listbox.h"
 #include "engine/ui/pages.h"
 #include "engine/ui/widget.h"
@@ -22,6 +23,7 @@
 #include "game/screens/title.h"
 #include "support/sdl_events.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -426,6 +428,34 @@ void storePurchase(test::GamePlayer& player, const std::string& picturePrefix, b
     player.capture(picturePrefix + "_success");
     player.clickWidget("purchase_success", 3);
     player.waitGone("purchase_success");
+}
+
+NoticeText noticeText(const std::string& window) {
+    NoticeText notice;
+    auto* confirm = dynamic_cast<JCWindow_Confirm*>(test::loadedWindow(window));
+    if (confirm == nullptr || confirm->message == nullptr) {
+        return notice;
+    }
+    notice.text = confirm->message->text;
+    notice.fitsCard = true;
+    std::size_t start = 0;
+    while (start <= notice.text.size()) {
+        const std::size_t end = std::min(notice.text.find(L'\n', start), notice.text.size());
+        const std::wstring line = notice.text.substr(start, end - start);
+        notice.fitsCard = notice.fitsCard && confirm->message->font.lineWidth(line.c_str()) <= gcGame::kNoticeWidth;
+        start = end + 1;
+    }
+    return notice;
+}
+
+std::string unbroken(const std::wstring& text) {
+    std::string flat;
+    for (const wchar_t c : text) {
+        if (c != L'\n') {
+            flat += static_cast<char>(c);
+        }
+    }
+    return flat;
 }
 
 }  // namespace run

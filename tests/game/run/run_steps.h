@@ -128,4 +128,14 @@ void waitPastTrophies(test::GamePlayer& player, std::function<bool()> reached);
 // pictures <prefix>_running and <prefix>_success.
 void storePurchase(test::GamePlayer& player, const std::string& picturePrefix, bool& sawFail);
 
+// The message a notice (a confirmation window) shows, and whether each of its lines stays inside
+// the card.
+struct NoticeText {
+    std::wstring text;
+    bool fitsCard = false;
+};
+NoticeText noticeText(const std::string& window);
+// The text as one line: the breaks the card put in go (a path is broken only after a '/').
+std::string unbroken(const std::wstring& text);
+
 }  // namespace run
