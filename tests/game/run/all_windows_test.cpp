@@ -84,7 +84,7 @@ constexpr const char* kWindowsNamedInCode[] = {
 // Windows that show what is in play (a level, a pack, a price, a trophy, a name) are empty when
 // they open alone; the runs that reach them as a player does draw them: the level list and level
 // start and finish (road_*), the tutorial list and a lesson's finish (cards_tutorial, tutorun_*),
-// the trophy announcement (trophy_get), the second chance for sale (storerun_*), the questions of
+// the trophy announcement (trophyrun_trophy_get), the second chance for sale (storerun_*), the questions of
 // the pack list and the profile list (cards_*), the notices of a failed save and of damaged
 // profiles (save_failed, players_notice).
 const std::set<std::string> kShowsPlayData = {

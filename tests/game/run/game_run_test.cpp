@@ -9,6 +9,7 @@
 #include "game/app/app_context.h"
 #include "game/app/game.h"
 #include "game/app/game_main.h"
+#include "game/screens/sidebar.h"
 #include "support/game_player.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ using GameRunTitle = test::GameRunTest;
 TEST_F(GameRunTitle, FromStartThroughANewProfileToTheExitQuestion) {
     test::GamePlayer player;
     bool musicAtTitle = false;
+    bool packsUnderTitle = true;
     std::wstring typed;
 
     // The loading screen with its first splash up.
@@ -54,10 +56,13 @@ TEST_F(GameRunTitle, FromStartThroughANewProfileToTheExitQuestion) {
     player.waitFor([] { return !test::isVisible("Fade_Transition") && !test::isVisible("Title"); });
     player.waitShown("Packs");
 
-    // Back to the title through the game's command router, then exit: it asks first; yes ends the
-    // game.
-    player.act([] { test::runningGame()->sendCommand("windows::open::Title"); });
+    // Back to the title through the side bar's back button, then exit: it asks first; yes ends the
+    // game. The pack list has gone from under the title by then.
+    player.waitFor([] { return test::fullyShown("Sidebar") && test::screenStill(); });
+    player.clickWidget("Sidebar", gcWindow_Sidebar::kBack);
     player.waitFor([] { return test::fullyShown("Title") && test::fullyShown("Title_Top"); });
+    player.waitFor([] { return !test::isVisible("Fade_Transition") && test::screenStill(); });
+    player.act([&] { packsUnderTitle = test::isVisible("Packs") || test::isVisible("Pack_Title"); });
     player.click(512, 624);
     player.waitShown("Confirm_Exit");
     player.capture("confirm_exit");
@@ -68,6 +73,7 @@ TEST_F(GameRunTitle, FromStartThroughANewProfileToTheExitQuestion) {
     EXPECT_TRUE(player.done());
     EXPECT_TRUE(musicAtTitle) << "the music playlist plays at the title";
     EXPECT_EQ(typed, L"Rowan");
+    EXPECT_FALSE(packsUnderTitle) << "the pack list leaves when the side bar goes back to the title";
     EXPECT_EQ(player.pictures(), (std::vector<std::string>{"loading", "title", "name_entry", "confirm_exit"}));
     const std::string players = readFile(saveFolder() / "players.xml");
     EXPECT_NE(players.find("Rowan"), std::string::npos) << players;

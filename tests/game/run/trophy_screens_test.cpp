@@ -1,11 +1,11 @@
-// The trophy screens in the real game, reached as a player reaches them: a first profile at the
-// title, then the side bar's trophy button from the pack list. The trophy list stands with the bars
-// of the menu screens and nothing of the title; a won trophy is then announced over it. Both are
-// written as pictures into the build folder.
+// The trophy list in the real game, reached as a player reaches it: a first profile at the title,
+// then the side bar's trophy button from the pack list. The list stands with the bars of the menu
+// screens and nothing of the title; it is written as a picture into the build folder. A trophy's
+// announcement is drawn where a player wins one, after a level's finish (trophyrun_trophy_get of
+// the trophy run).
 
 #include "engine/ui/window_manager.h"
 #include "game/app/app_context.h"
-#include "game/app/game.h"
 #include "game/app/game_profile.h"
 #include "game/app/trophies.h"
 #include "game/screens/sidebar.h"
@@ -21,7 +21,7 @@ namespace {
 
 using TrophyScreens = test::GameRunTest;
 
-TEST_F(TrophyScreens, TheListAndTheAnnouncementAreReachedThroughTheSideBar) {
+TEST_F(TrophyScreens, TheListIsReachedThroughTheSideBar) {
     test::GamePlayer player;
     bool titleUnderTrophies = true;
     run::newProfile(player, "Ada");
@@ -39,15 +39,12 @@ TEST_F(TrophyScreens, TheListAndTheAnnouncementAreReachedThroughTheSideBar) {
     player.waitFor([] { return !test::isVisible("Packs") && test::screenStill(); });
     player.act([&] { titleUnderTrophies = test::isVisible("Title") || test::isVisible("Title_Top"); });
     player.capture("trophies");
-    player.act([] { EXPECT_TRUE(test::runningGame()->onTrophyAchieved("tr_silver_coin")); });
-    player.waitShown("Trophy_Get");
-    player.capture("trophy_get");
     player.quit();
 
     EXPECT_EQ(player.run(), 100500);
     EXPECT_FALSE(player.stuck());
     EXPECT_FALSE(titleUnderTrophies);
-    EXPECT_EQ(player.pictures(), (std::vector<std::string>{"trophies", "trophy_get"}));
+    EXPECT_EQ(player.pictures(), (std::vector<std::string>{"trophies"}));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The tutorial pack list over its shipped window and grid files: the tutorial packs as its cards,
-// the title that comes and goes with it, and a card opening the level list of its pack.
+// the title that comes and goes with it, and a card opening the level list of its pack. The list
+// as a player sees it, its card drawn over the menu's bars, is pictured by the menu cards run
+// (cards_tutorial.png).
 
 #include "game/screens/pack_tutorial.h"
 
@@ -50,7 +52,6 @@ TEST_F(TutorialList, TheShippedTutorialPackOpensItsLevels) {
     EXPECT_TRUE(visible("Tutorial_Title"));
     EXPECT_FALSE(list->grid.pageNumber->visible);  // one page: no indicator
     EXPECT_FALSE(list->grid.slideEffect.enabled);
-    ASSERT_NO_FATAL_FAILURE(writePicture("Tutorial"));
 
     // A click on the card: the list goes, the pack is current, its level list comes.
     const QEL::JS_TRANSFORM card = tutorial.gui->rootWidget->transform->world();

@@ -1,18 +1,18 @@
-// The level's windows drawn by the real renderer over a running level, as a player sees them once
-// their open transitions have ended. The pictures go to build-tests/screens/ for a person to look
-// at: gp_start.png, gp_menu.png, gp_finish.png (two stars), confirm_close_lvl.png and
-// confirm_secondchance.png (with its close button).
+// The level's windows drawn by the real renderer over a running level, once their open
+// transitions have ended: each card stands on the dimmed level. The HUD and the menu bars are
+// stood in for here, so no picture is written; the main road run draws these windows as a player
+// reaches them, over the level's whole HUD (road_gp_start, road_gp_menu, road_gp_finish,
+// road_confirm_close_lvl, road_confirm_secondchance).
 
 #include "play_windows_fixture.h"
 
-#include "engine/os/image.h"
 #include "engine/platform/renderer.h"
 #include "game/screens/game_finish.h"
 #include "game/screens/game_menu.h"
 #include "game/screens/game_start.h"
 #include "support/offscreen_renderer.h"
 
-#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -37,22 +37,17 @@ protected:
         screen_.close();
     }
 
-    // Draws the game (the level and the windows over it), reads the frame back and writes it.
-    void picture(const char* name) {
+    // Draws the game (the level and the windows over it) and reads the frame back.
+    void drawFrame() {
         ASSERT_EQ(screen_.renderer()->beginFrame(), 1);
         game_->draw();
-        screen_.capture();
+        ASSERT_NO_FATAL_FAILURE(screen_.capture());
         screen_.renderer()->endFrame();
-        image_ = screen_.image();
-        const std::filesystem::path folder = test::buildFolder() / "screens";
-        std::filesystem::create_directories(folder);
-        EXPECT_TRUE(os::writePng((folder / name).string(), image_)) << name;
     }
-    // The colour at a design pixel of the last picture.
+    // The colour at a design pixel of the last frame.
     test::Rgb at(int x, int y) const { return screen_.at(x, y); }
 
     test::OffscreenRenderer screen_;
-    os::Image image_;
 };
 
 TEST_F(PlayWindowsDrawn, TheLevelWindowsDrawOverTheDimmedLevel) {
@@ -66,28 +61,22 @@ TEST_F(PlayWindowsDrawn, TheLevelWindowsDrawOverTheDimmedLevel) {
     player->statistic().setInt("money", 1240);
     play("pack01.03_mountain");
 
-    struct Shot {
-        const char* window;
-        const char* file;
-    };
-    for (const Shot& shot : {Shot{"GP_Start", "gp_start.png"}, Shot{"GP_Menu", "gp_menu.png"},
-                             Shot{"Confirm_Close_Lvl", "confirm_close_lvl.png"},
-                             Shot{"Confirm_SecondChance", "confirm_secondchance.png"}, Shot{"GP_Finish", "gp_finish.png"}}) {
-        SCOPED_TRACE(shot.window);
-        if (std::string(shot.window) == "GP_Finish") {
+    for (const std::string window : {"GP_Start", "GP_Menu", "Confirm_Close_Lvl", "Confirm_SecondChance", "GP_Finish"}) {
+        SCOPED_TRACE(window);
+        if (window == "GP_Finish") {
             level()->properties.setFloat("time", 94.0f);
             static const gcLevelResult result{false, 131.6f, 1, 2, 1, 1, 85};
             finish->showResult(&result);
         }
-        windows().show(shot.window);
+        windows().show(window);
         frames(120);  // opened, and the finish window's stars have all appeared
-        picture(shot.file);
+        ASSERT_NO_FATAL_FAILURE(drawFrame());
         // The card stands on the dimmed level: its middle is light paper, a corner of the screen
         // is darker than the paper.
         const test::Rgb paper = at(300, 450);
         const test::Rgb corner = at(8, 8);
         EXPECT_LT(corner.r + corner.g + corner.b, paper.r + paper.g + paper.b) << corner << " " << paper;
-        windows().find(shot.window)->hide(true);
+        windows().find(window)->hide(true);
         settle();
     }
 }

@@ -1,7 +1,8 @@
 // The lessons the build ships, over the real puzzle screen: the tutorial pack's step windows load
 // through the pack list and the window manager, every awaited cell lies in its level's picture, and
-// each lesson is played to its end doing only what its steps ask, the way a player would, drawing a
-// picture of every step (build-tests/screens/tutorial_<level>_<step>.png) for a person to look at.
+// each lesson is played to its end doing only what its steps ask, the way a player would. The
+// pictures of the steps as a player reaches them, over the HUD of a real profile and, at a lesson's
+// end, its finish card, come from the tutorial run (tutorun_<n>.png).
 
 #include "game/play/gameplay_fixture.h"
 
@@ -238,7 +239,6 @@ TEST_F(ShippedLessons, EachLessonIsPlayedToItsEndDoingWhatItsStepsAsk) {
     for (std::size_t i = 0; i < lessons.levelCount(); ++i) {
         const JCLevel* level = lessons.levelAt(i);
         const std::string name = level->properties.find("name")->text();
-        const std::string stem = name.substr(name.find('.') + 1);
         SCOPED_TRACE(name);
         ASSERT_TRUE(gameplay_->loadLevel(level->properties.find("path")->text()));
         gameplay_->loadResources();
@@ -252,7 +252,6 @@ TEST_F(ShippedLessons, EachLessonIsPlayedToItsEndDoingWhatItsStepsAsk) {
             SCOPED_TRACE(step->name);
             frame(30);  // the note has faded in
             ASSERT_TRUE(windows_.findVisible(step->name));
-            ASSERT_NO_FATAL_FAILURE(draw("tutorial_" + stem + "_" + std::to_string(index + 1) + ".png"));
 
             const auto awaits = [step](const char* action) {
                 return std::find(step->actions().begin(), step->actions().end(), action) != step->actions().end();
