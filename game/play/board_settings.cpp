@@ -108,6 +108,10 @@ void gcBoardSettings::readLevelLook(const pugi::xml_node& settings) {
         levelNumbers = std::make_unique<pugi::xml_document>();
         levelNumbers->append_copy(numbers);
     }
+    levelSelectedStyle = JCTextStyle();
+    if (const pugi::xml_node style = settings.child("font_selected")) {
+        levelSelectedStyle.load(style, fonts);
+    }
     leftEarSize = earSize(settings, "left_ear");
     upEarSize = earSize(settings, "up_ear");
 }

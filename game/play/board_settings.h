@@ -32,13 +32,20 @@ public:
     // too large for its integer sizes; the fields read before keep their new values.
     // A level drawn for its own cell size may also carry "animations" (replacing the shared ones of
     // the same names), "numbers" (its clue panels, in the form of the numbers document) and
-    // "left_ear" and "up_ear" (attribute "size": the thickness of its clue strips); nothing of
+    // "left_ear" and "up_ear" (attribute "size": the thickness of its clue strips) and
+    // "font_selected" (the text style of its selection counter, looked up in `fonts`); nothing of
     // these stays from the previous level.
     bool load(const pugi::xml_node& settings);
 
     // The level's animation of that name, else the shared one; an empty shared one is added under
     // the name when neither exists.
     QEL::G_ANIMATION& animation(const std::string& name);
+
+    // The style the selection counter is printed in: the level's own when it brings one whose font
+    // exists, else the shared one.
+    const JCTextStyle& selectionStyle() const {
+        return levelSelectedStyle.font != nullptr ? levelSelectedStyle : selectedStyle;
+    }
 
     // The centre of the cell at (column, row), with the block gaps.
     QEL::JS_VECTOR2 cellCentre(std::int32_t column, std::int32_t row) const;
@@ -69,11 +76,13 @@ public:
     std::unique_ptr<pugi::xml_document> levelNumbers;  // null: the numbers document serves
     std::int32_t leftEarSize = 0;  // 0: the thickness of the ambient document
     std::int32_t upEarSize = 0;
+    JCTextStyle levelSelectedStyle;  // no font: the shared style serves
 
     // ------------------------------------------------------------ the puzzle screen, set up once
     std::map<std::string, QEL::G_ANIMATION> animations;
     JCPropertyMap effects;  // "open_delay", "end_level_time"
     JCTextStyle selectedStyle;
+    const JCFontLibrary::FontMap* fonts = nullptr;  // where a level's styles find their fonts; not owned
 
 private:
     // False when the board would not fit the integer sizes.

@@ -120,8 +120,9 @@ void gcGameplay::loadEffects() {
         animation = QEL::G_ANIMATION();
         animation.load(element);
     }
+    settings_.fonts = links_.fonts != nullptr ? &links_.fonts->fonts() : nullptr;
     if (const pugi::xml_node style = root.child("font_selected")) {
-        settings_.selectedStyle.load(style, links_.fonts != nullptr ? &links_.fonts->fonts() : nullptr);
+        settings_.selectedStyle.load(style, settings_.fonts);
     }
     if (const pugi::xml_node effects = root.child("settings")) {
         settings_.effects.loadXml(effects);

@@ -544,12 +544,13 @@ void gcProcess::drawSelection() {
         }
     }
     // The counter needs the style's font; without one it is left out.
-    QEL::JC_WFONT* font = settings_.selectedStyle.font;
+    const JCTextStyle& style = settings_.selectionStyle();
+    QEL::JC_WFONT* font = style.font;
     if (selection.size() < 2 || font == nullptr) {
         return;
     }
-    font->setColor(settings_.selectedStyle.color);
-    font->setAnchor(settings_.selectedStyle.anchor);
+    font->setColor(style.color);
+    font->setAnchor(style.anchor);
     for (std::size_t i = 0; i < selection.size(); ++i) {
         const QEL::JS_VECTOR3& centre = selection[i]->transform.position;
         font->print(centre.x, centre.y, L"%i", static_cast<std::int32_t>(i + 1));

@@ -62,6 +62,24 @@ void gcWindow_GameFinish::onLoadSettings(const pugi::xml_node& element) {
     }
 }
 
+std::int32_t gcWindow_GameFinish::plainNextId() const {
+    const JCProperty* id = settings.find("next_plain");
+    return id != nullptr ? id->intValue() : 0;
+}
+
+void gcWindow_GameFinish::yieldDefault(bool yield) {
+    QEL::JC_GUI_OBJECT* twin = plainNextId() != 0 ? gui->rootWidget->findById(plainNextId()) : nullptr;
+    QEL::JC_GUI_OBJECT* next = gui->rootWidget->findById(kNextId);
+    if (twin == nullptr || next == nullptr) {
+        return;
+    }
+    yielding_ = yield;
+    next->setVisibleTree(!yield);
+    next->setEnabled(!yield);
+    twin->setVisibleTree(yield);
+    twin->setEnabled(yield);
+}
+
 void gcWindow_GameFinish::showMoney() {
     QEL::JC_GUI_OBJECT* root = gui->rootWidget;
     if (result != nullptr) {
@@ -133,6 +151,9 @@ void gcWindow_GameFinish::onShown() {
 }
 
 std::int32_t gcWindow_GameFinish::onButtonClicked(std::int32_t id) {
+    if (id != 0 && id == plainNextId()) {
+        id = kNextId;
+    }
     switch (id) {
         case kNextId:
             nextLevel();

@@ -7,7 +7,9 @@
 // Settings: "star_one", "star_two", "star_three" the ids of the animated star images (each shows
 // the right, gold half of its texture once earned); "star_image_1".."star_image_3" the ids of the
 // pictures for one, two and three stars; "star_time" the seconds between two stars (also the
-// wobble's length), "star_amplitude", "star_frequency" and "star_decay" the wobble.
+// wobble's length), "star_amplitude", "star_frequency" and "star_decay" the wobble; "next_plain" the
+// id of a plain twin of the default Next button, which stands in for it while another window (the
+// tutorial's last note) holds the default.
 
 #include "engine/core/property_map.h"
 #include "game/play/gameplay_links.h"
@@ -51,6 +53,11 @@ public:
     // Three stars without an error, two with one, one with more.
     static std::int32_t starsFor(std::int32_t errors);
 
+    // While `yield` holds, the plain twin of Next ("next_plain") shows in its place and does what it
+    // does; without a twin nothing changes.
+    void yieldDefault(bool yield);
+    bool yieldsDefault() const { return yielding_; }
+
     void onRestartAnswer(bool yes);
     void afterLastLevel();
     void toLevelList();
@@ -61,6 +68,8 @@ public:
 
 private:
     float setting(const char* key) const;
+    std::int32_t plainNextId() const;
+    bool yielding_ = false;
     void showMoney();
     void nextLevel();
 };

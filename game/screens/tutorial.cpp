@@ -6,6 +6,7 @@
 #include "engine/ui/widget.h"
 #include "engine/ui/window_manager.h"
 #include "game/app/levels.h"
+#include "game/screens/game_finish.h"
 #include "game/app/pack_list.h"
 #include "game/play/effect_bots.h"
 
@@ -284,11 +285,23 @@ void gcWindow_TutorialStep::onBeforeShow() {
     if (errorImage_ != nullptr) {
         errorImage_->setVisibleTree(false);
     }
+    holdLessonDefault(true);
     sendStartMessages();
+}
+
+void gcWindow_TutorialStep::holdLessonDefault(bool hold) {
+    // Only the note that leaves the tutorial stands with the lesson's finish card.
+    if (settings_.find("button_start_game") == nullptr || manager == nullptr) {
+        return;
+    }
+    if (auto* finish = dynamic_cast<gcWindow_GameFinish*>(manager->find(gcTutorialManager::kLessonFinish))) {
+        finish->yieldDefault(hold);
+    }
 }
 
 void gcWindow_TutorialStep::onHideStarted() {
     closing_ = true;
+    holdLessonDefault(false);
     if (events_ != nullptr) {
         events_->removeListener(this);
     }

@@ -177,6 +177,9 @@ private:
     void startFlash();
     static std::int32_t flashBack(std::intptr_t step);
     void startGame();
+    // The note with the button that leaves the tutorial holds the default while it stands: the
+    // lesson's finish card shows its Next without the default's vermilion.
+    void holdLessonDefault(bool hold);
 
     void onRunRight(const gcCellList* cells);
     void onRunWrong(const gcCellList* cells);

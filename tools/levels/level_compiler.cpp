@@ -400,6 +400,7 @@ std::string tutorialStepXml(const TutorialStep& step, const std::string& windowN
                                        {"finish", finish},
                                        {"button_visible", step.button.empty() ? "0" : "1"},
                                        {"button_text", step.button == "start_game" ? "tutorial_play" : "tutorial_next"},
+                                       {"button_texture", step.button == "start_game" ? "button_small_default" : "button_small"},
                                        {"settings", settings},
                                        {"messages_start", messagesXml(start)},
                                        {"messages_end", messagesXml(step.end)},

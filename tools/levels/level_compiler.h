@@ -107,6 +107,8 @@ TutorialStep parseTutorialStep(std::string_view text, const std::string& name, c
 // The step's window description from the template. Its placeholders: {name} (the window name),
 // {text} (the strings.xml key of the note), {finish} (the awaited cells and action),
 // {button_visible} ("1" when the step has a button), {button_text} (the button label's key),
+// {button_texture} (the button's picture: "button_small_default" for the Play that leaves the
+// tutorial, the default where it stands beside a lesson's finish card, else "button_small"),
 // {settings} (the key that gives the button, ID 3, its meaning), {messages_start} and
 // {messages_end} (the commands), {picture} (the picture's IMAGE, ID 6, or nothing) and {text_x}
 // (the note text's x, moved right of a picture).

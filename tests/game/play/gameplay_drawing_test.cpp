@@ -7,6 +7,8 @@
 
 #include "game/play/ambient_frame.h"
 
+#include <algorithm>
+
 namespace {
 
 using test::Rgb;
@@ -126,9 +128,10 @@ TEST_F(ShippedGameplay, ALevelLoadsPlaysARunAndDraws) {
 }
 
 // A small, a middle and the largest board of the first pack, each drawn in the look of its size
-// with a filled run, a cross the player set and one mistake (a fill claimed on an empty cell):
-// the ink fills the cell it opens, the player's cross is ink and the mistake vermilion. Written
-// as screens/board_<columns>x<rows>.png.
+// with a filled run, a cross the player set, one mistake (a fill claimed on an empty cell) and a
+// drag held over three cells of another row: the ink fills the cell it opens, the player's cross
+// is ink and the mistake vermilion, and the drag's count stands in each cell in ink digits that
+// grow with the cell as the clue digits do. Written as screens/board_<columns>x<rows>.png.
 TEST_F(ShippedGameplay, EveryBoardSizeShowsFillsCrossesAndAMistakeApart) {
     for (const char* level : {"pack01 01_leaf.xml", "pack01 04_lantern.xml", "pack01 12_fuji.xml"}) {
         SCOPED_TRACE(level);
@@ -158,6 +161,15 @@ TEST_F(ShippedGameplay, EveryBoardSizeShowsFillsCrossesAndAMistakeApart) {
         click(1);
         tick(60);
         ASSERT_EQ(gameplay_->result().errors, 1);
+        // The drag, held: along the last row (or the one above when the marks are there).
+        const std::int32_t dragRow = row != settings.rows - 1 ? settings.rows - 1 : row - 1;
+        pointAt(0, dragRow);
+        input_.keys[1] = 1;
+        gameplay_->onMouseDown(1);
+        pointAt(2, dragRow);
+        input_.keys[1] = 2;
+        gameplay_->onMouseMove();
+        ASSERT_EQ(board.selection().size(), 3u);
 
         drawFrame();
         writeFrame("screens/board_" + std::to_string(settings.columns) + "x" + std::to_string(settings.rows) + ".png");
@@ -174,6 +186,33 @@ TEST_F(ShippedGameplay, EveryBoardSizeShowsFillsCrossesAndAMistakeApart) {
         const QEL::JS_VECTOR2 wrong = settings.cellCentre(empty.back(), row);
         const Rgb mistake = at(wrong.x, wrong.y);
         EXPECT_GT(mistake.r, mistake.b + 60) << mistake.r << " " << mistake.g << " " << mistake.b;
+
+        // The "2" of the drag in the second cell: the rows of dark pixels inside the cell (clear of
+        // the selection's edge) span about a third of the cell, and the darkest is ink.
+        const QEL::JS_VECTOR2 counted = settings.cellCentre(1, dragRow);
+        const float half = static_cast<float>(settings.cellWidth) * 0.5f - 4.0f;
+        float top = 1e9f, bottom = -1e9f;
+        Rgb darkest{255, 255, 255};
+        for (float y = counted.y - half; y <= counted.y + half; y += 1.0f) {
+            for (float x = counted.x - half; x <= counted.x + half; x += 1.0f) {
+                const Rgb pixel = at(x, y);
+                if (pixel.r + pixel.g + pixel.b < 250) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+                if (pixel.r + pixel.g + pixel.b < darkest.r + darkest.g + darkest.b) {
+                    darkest = pixel;
+                }
+            }
+        }
+        const float digitHeight = bottom - top + 1.0f;
+        EXPECT_GE(digitHeight, 0.3f * static_cast<float>(settings.cellHeight)) << "a digit of " << digitHeight << " px";
+        EXPECT_LE(digitHeight, 0.6f * static_cast<float>(settings.cellHeight)) << "a digit of " << digitHeight << " px";
+        EXPECT_LT(darkest.r + darkest.g + darkest.b, 200) << darkest.r << " " << darkest.g << " " << darkest.b;
+        EXPECT_LT(darkest.r, darkest.b + 30) << "ink, not vermilion";
+        input_.keys[1] = -1;
+        gameplay_->onMouseUp(1);
+        input_.keys[1] = 0;
     }
 }
 

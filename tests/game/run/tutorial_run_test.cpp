@@ -4,7 +4,9 @@
 // (reading and pressing Next, dragging over a row or a column, crossing with the right button,
 // turning the check-mode switch, using the hint, finishing the picture), one wrong fill along the
 // way (undone and flashed, at no cost), each lesson's finish window, to the end of the pack, whose
-// last note's Play leads to the first level of the first pack. Afterwards the profile has passed
+// last note's Play leads to the first level of the first pack; while that note stands beside the
+// last lesson's finish card, the note's Play is the one default (the card shows its plain Next), and
+// the card's default Next is back once the note has gone. Afterwards the profile has passed
 // the tutorial and the "First Lessons" trophy was announced. A picture of every step goes to
 // <build>/screens/tutorun_<n>.png.
 
@@ -20,6 +22,7 @@
 #include "game/play/hud_controls.h"
 #include "game/screens/level_window.h"
 #include "game/screens/pack_tutorial.h"
+#include "game/screens/game_finish.h"
 #include "game/screens/pack_window.h"
 #include "game/screens/tutorial.h"
 #include "run_steps.h"
@@ -305,6 +308,25 @@ TEST_F(TutorialRun, ANewcomerPlaysEveryLessonToTheEndOfThePack) {
     bool landedOnFirstLevel = false;
     bool finishGone = false;
     bool tutorialOver = false;
+    // Which Next of the finish card shows: the vermilion default (1) or its plain twin (11).
+    struct NextShown {
+        bool defaultNext = false;
+        bool plainNext = false;
+    };
+    std::vector<NextShown> lessonNext;
+    NextShown lastNext;
+    NextShown afterLastNext;
+    const auto nextShown = [] {
+        NextShown shown;
+        auto* finish = dynamic_cast<gcWindow_GameFinish*>(test::loadedWindow("Tutorial_Finish"));
+        if (finish != nullptr) {
+            const QEL::JC_GUI_OBJECT* next = finish->gui->rootWidget->findById(gcWindow_GameFinish::kNextId);
+            const QEL::JC_GUI_OBJECT* twin = finish->gui->rootWidget->findById(11);
+            shown.defaultNext = next != nullptr && next->visible && next->enabled;
+            shown.plainNext = twin != nullptr && twin->visible && twin->enabled;
+        }
+        return shown;
+    };
 
     // The title; play without a profile asks for a name.
     player.waitFor([] { return test::gameLoaded() && test::fullyShown("Title") && test::fullyShown("Title_Top"); });
@@ -342,6 +364,7 @@ TEST_F(TutorialRun, ANewcomerPlaysEveryLessonToTheEndOfThePack) {
         player.waitShown("Tutorial_Finish");
         player.waitFrames(30);
         if (lesson + 1 < pack.size()) {
+            player.act([&] { lessonNext.push_back(nextShown()); });
             album.snap();
             click(player, widget("Tutorial_Finish", 1));
         }
@@ -351,6 +374,7 @@ TEST_F(TutorialRun, ANewcomerPlaysEveryLessonToTheEndOfThePack) {
     // first pack.
     const std::string last = "tutorial01.03_sun.step4";
     reachStep(player, album, last);
+    player.act([&] { lastNext = nextShown(); });
     click(player, widget(last, 3));
     // The first pack's first level starts; the pack's trophy is announced on the way (it is looked
     // for until the level's start window has stood alone for a second).
@@ -378,6 +402,7 @@ TEST_F(TutorialRun, ANewcomerPlaysEveryLessonToTheEndOfThePack) {
         landedOnFirstLevel = !normal.empty() && pack == &normal.front() && pack->currentLevel == pack->firstLevel();
         finishGone = !test::isVisible("Tutorial_Finish") && !test::isVisible(last);
         tutorialOver = lessons().currentStep() == nullptr;
+        afterLastNext = nextShown();
     });
     player.quit();
 
@@ -391,6 +416,12 @@ TEST_F(TutorialRun, ANewcomerPlaysEveryLessonToTheEndOfThePack) {
     EXPECT_TRUE(landedOnFirstLevel) << "Play leads to the first level of the first pack";
     EXPECT_TRUE(finishGone) << "the lesson's finish window and the last note are gone";
     EXPECT_TRUE(tutorialOver);
+    ASSERT_EQ(lessonNext.size(), 2u);
+    for (const NextShown& shown : lessonNext) {
+        EXPECT_TRUE(shown.defaultNext && !shown.plainNext) << "a lesson's card alone has its default Next";
+    }
+    EXPECT_TRUE(!lastNext.defaultNext && lastNext.plainNext) << "the last note's Play is the one default";
+    EXPECT_TRUE(afterLastNext.defaultNext && !afterLastNext.plainNext) << "the card's default is back";
     EXPECT_TRUE(wrongFillSeen.flashed);
     EXPECT_FALSE(wrongFillSeen.cellOpen) << "the wrong fill is undone";
     EXPECT_EQ(wrongFillSeen.errors, 0) << "a lesson counts no mistakes";
