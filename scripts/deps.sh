@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the content tools and the tests need.
+# Installs the Debian packages the build, the content tools and the tests need (the tests of how
+# the game ends start it on a virtual X display, whose message boxes need its fonts: xvfb,
+# xfonts-base).
 # Only missing packages are installed, so a second run costs seconds. Arguments name further
 # packages to install with them.
 set -euo pipefail
@@ -12,6 +14,7 @@ packages=(
   librsvg2-bin sox
   libgl1-mesa-dri libegl1 libegl-mesa0 libgles2
   fonts-lato fonts-kaushanscript
+  xvfb xfonts-base
 )
 # Further packages a caller needs (play.sh: the virtual display when there is no screen).
 packages+=("$@")

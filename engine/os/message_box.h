@@ -21,6 +21,11 @@ std::string wrapMessageText(const std::string& text, std::size_t columns);
 // used on the main thread, and off the main thread a box is shown only once the main thread has
 // started the video system. Texts are UTF-8; the box breaks them into lines of at most
 // kMessageColumns characters.
+// The box waits for its OK in a process of its own (this program started again); an end signal
+// (SIGINT, SIGTERM, SIGHUP, unless ignored) or, on the main thread, a quit or a close of the main
+// window ends the wait at once and takes the box away. The signal then goes on to the handler it
+// had before the box (the window system's quit), and the quit and close events stay queued: the
+// caller goes on as after an OK, and the game ends as that request asks.
 void showMessageBox(const std::string& caption, const std::string& text, void* parentWindow,
                     MessageBoxIcon icon = MessageBoxIcon::error);
 

@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -104,6 +105,27 @@ void tellUnreadable(JS_RESOURCE& descriptor, const char* what) {
     const std::string name =
         descriptor.groupPath.empty() ? descriptor.name : descriptor.groupPath + " " + descriptor.name;
     std::fprintf(stderr, "Resources: the %s \"%s\" cannot be read; it is left out\n", what, name.c_str());
+}
+
+// A file named as an archive is one, whatever its first bytes say (random bytes in its place).
+bool isArchiveName(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) {
+        return false;
+    }
+    std::string extension = name.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".zip";
+}
+
+// Names an archive whose entries cannot be listed (cut short, or not an archive at all), once per
+// repository: every picture and sound in it is missing, and without this line nothing would tell why.
+void tellUnreadableArchive(std::set<std::string>& told, const std::string& name) {
+    if (told.insert(name).second) {
+        std::fprintf(stderr, "Resources: the archive \"%s\" cannot be read; what it holds is left out\n",
+                     name.c_str());
+    }
 }
 
 }  // namespace
@@ -278,12 +300,19 @@ std::int32_t JC_REPOSITORY::loadGroup(const std::string& name) {
         return kLoadNotFound;
     }
     std::deque<std::string> names;
+    bool archive = false;
     if (os::isFolder(path)) {
         listDirectory(path, names, 0, "*");
-    } else if (fileMagic(path) == kZipMagic) {
-        listZipEntries(path, names);
+    } else {
+        archive = fileMagic(path) == kZipMagic || isArchiveName(name);
+        if (archive) {
+            listZipEntries(path, names);
+        }
     }
     if (names.empty()) {
+        if (archive) {
+            tellUnreadableArchive(unreadableArchives_, name);
+        }
         return kLoadNotFound;
     }
     JC_REPOSITORY_GROUP* group = findGroup(name);

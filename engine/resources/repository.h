@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,8 @@ private:
     std::string password_;
     std::map<std::string, std::unique_ptr<JS_RESOURCE>> main_;
     std::vector<std::unique_ptr<JC_REPOSITORY_GROUP>> groups_;
+    // The archives already named on stderr as unreadable.
+    std::set<std::string> unreadableArchives_;
 };
 
 }  // namespace QEL

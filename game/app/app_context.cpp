@@ -73,7 +73,11 @@ gcAppServices::gcAppServices() : windows(&strings), trophies(&events) {
     windows.defaultCreator = &createWindowFromXml;
 }
 
-gcAppServices::~gcAppServices() = default;
+// The windows go before what they show (the packs, the players, the sounds), also when the
+// services go without a shutdown.
+gcAppServices::~gcAppServices() {
+    windows.clear();
+}
 
 // ------------------------------------------------------------------------------- the context
 

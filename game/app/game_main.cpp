@@ -2,7 +2,9 @@
 #include "game/app/game_main.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -30,6 +32,15 @@ constexpr const char* kAlreadyRunningText =
 
 const QEL::JS_APP_REGISTRAR registrar(&gameMain);
 
+// Static initialisation runs on the process's main thread.
+const std::thread::id mainThreadId = std::this_thread::get_id();
+
+// While the main loop runs, the process may still be ended by exit() from under it: the window
+// system's library does so when the display connection goes (the X server ends, the window is
+// killed). The profiles and settings are then saved if they can be, and the process ends with a
+// failure status at once: the static objects are never destroyed while the game still uses them.
+bool mainLoopRunning = false;
+
 gcLoaderScreen* loaderScreen() {
     return static_cast<gcLoaderScreen*>(QEL::gEngineObjects.loaderScreen);
 }
@@ -54,6 +65,33 @@ void showSetUpFailure(const char* what = kSetUpFailedText) {
     std::fprintf(stderr, "%s\n", text.c_str());
     void* window = QEL::gEngineObjects.mainWindow != nullptr ? QEL::gEngineObjects.mainWindow->nativeHandle() : nullptr;
     os::showMessageBox("Error", text, window, os::MessageBoxIcon::error);
+}
+
+// What the exit step's saves keep, written without the game's windows or the display: only on the
+// main thread, once the set-up is over (the loader thread no longer touches the profiles).
+void saveWithoutTheDisplay() {
+    gcAppServices* services = hub();
+    if (std::this_thread::get_id() != mainThreadId || appRun().state != gcAppState::game || services == nullptr ||
+        services->game == nullptr) {
+        return;
+    }
+    gcAppContext* context = gcAppContext::instance();
+    services->packs.storeProgress(services->players.current());
+    const std::string problem = services->players.save(context->savePath());  // logged there
+    const bool settingsSaved = context->saveSettings();
+    if (problem.empty() && settingsSaved) {
+        std::fprintf(stderr, "The game was ended from outside while it ran; its profiles and settings are saved.\n");
+    }
+}
+
+void onExitDuringTheRun() {
+    if (!mainLoopRunning) {
+        return;  // the game's own way out
+    }
+    mainLoopRunning = false;
+    saveWithoutTheDisplay();
+    std::fflush(nullptr);
+    std::_Exit(EXIT_FAILURE);
 }
 
 // The loading screen's sprites give their textures back, then the screen goes; its destructor
@@ -136,7 +174,12 @@ std::int32_t gameMain(std::intptr_t) {
     if (QEL::gEngineCallbacks.renderer != nullptr) {
         QEL::gEngineCallbacks.renderer->setClearColor(kClearColor);
     }
+    // Registered after the context exists, so that it runs before the context is destroyed.
+    static const bool exitWatched = (gcAppContext::instance(), std::atexit(&onExitDuringTheRun) == 0);
+    (void)exitWatched;
+    mainLoopRunning = true;
     QEL::engineRun();
+    mainLoopRunning = false;
     return appRun().setupFailed ? QEL::kAppRunFailed : QEL::kAppRunEnded;
 }
 

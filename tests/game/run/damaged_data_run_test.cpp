@@ -1,6 +1,6 @@
 // The real game on files it did not write, played through SDL's event queue: a copy of the built
-// Resources with a level file taken away or cut short, and a players.xml edited by hand. What the
-// player sees goes to <build>/screens/damaged_<screen>.png.
+// Resources with a level file taken away or cut short, or with its sound archive damaged, and a
+// players.xml edited by hand. What the player sees goes to <build>/screens/damaged_<screen>.png.
 #include "engine/ui/dialogs.h"
 #include "engine/ui/listbox.h"
 #include "engine/ui/widget.h"
@@ -20,6 +20,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,51 @@ TEST_F(DamagedData, ANameEditedByHandIsShownCutOnOneLineAndKeptWhole) {
     ASSERT_TRUE(saved.load_file((saveFolder() / "players.xml").c_str()));
     EXPECT_EQ(std::string(saved.document_element().child("player").attribute("name").value()),
               "Ro\nwan\t" + longTail);
+}
+
+// Every sound of the game is in one archive: one that is cut short or holds random bytes silences
+// them all, and the line on stderr is what tells the player why. The game itself plays on.
+TEST_F(DamagedData, ADamagedSoundArchiveIsNamedOnStderrAndTheGamePlaysOn) {
+    struct Case {
+        const char* what;
+        const char* folder;
+        std::string (*damage)(const std::string& bytes);
+    };
+    const Case cases[] = {
+        {"cut short", "damaged_sounds_cut", [](const std::string& bytes) { return bytes.substr(0, bytes.size() / 2); }},
+        {"random bytes", "damaged_sounds_random",
+         [](const std::string& bytes) {
+             std::mt19937 random(35);
+             std::string noise(bytes.size(), '\0');
+             for (char& c : noise) {
+                 c = static_cast<char>(random() & 0xFFu);
+             }
+             return noise;
+         }},
+    };
+    for (const Case& damage : cases) {
+        SCOPED_TRACE(damage.what);
+        const fs::path start = copyResources(damage.folder);
+        const fs::path archive = start / "Resources" / "data" / "share" / "sounds.zip";
+        const std::string bytes = readFile(archive);
+        ASSERT_GT(bytes.size(), 1000U);
+        std::ofstream(archive, std::ios::binary | std::ios::trunc) << damage.damage(bytes);
+        test::usePathsOf(start);
+        test::GamePlayer player;
+        bool titleShown = false;
+        player.waitFor([] { return test::gameLoaded() && test::fullyShown("Title") && test::fullyShown("Title_Top"); });
+        player.act([&] { titleShown = true; });
+        player.quit();
+
+        ::testing::internal::CaptureStderr();
+        const std::int32_t result = player.run();
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, 100500);
+        EXPECT_FALSE(player.stuck());
+        EXPECT_TRUE(titleShown);
+        EXPECT_NE(told.find("Resources: the archive \"data/share/sounds.zip\" cannot be read"), std::string::npos)
+            << told;
+    }
 }
 
 }  // namespace
