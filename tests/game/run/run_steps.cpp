@@ -430,21 +430,49 @@ void storePurchase(test::GamePlayer& player, const std::string& picturePrefix, b
     player.waitGone("purchase_success");
 }
 
+namespace {
+
+// The top and bottom of a label's text, centred on its place.
+std::pair<float, float> textSpan(const QEL::JC_GUI_WLABEL& label) {
+    const auto lines = label.text.empty() ? 0 : 1 + std::count(label.text.begin(), label.text.end(), L'\n');
+    const float height = static_cast<float>(lines * label.font.lineHeight());
+    return {label.transform->position.y - height / 2.0f, label.transform->position.y + height / 2.0f};
+}
+
+}  // namespace
+
 NoticeText noticeText(const std::string& window) {
     NoticeText notice;
     auto* confirm = dynamic_cast<JCWindow_Confirm*>(test::loadedWindow(window));
     if (confirm == nullptr || confirm->message == nullptr) {
         return notice;
     }
-    notice.text = confirm->message->text;
-    notice.fitsCard = true;
-    std::size_t start = 0;
-    while (start <= notice.text.size()) {
-        const std::size_t end = std::min(notice.text.find(L'\n', start), notice.text.size());
-        const std::wstring line = notice.text.substr(start, end - start);
-        notice.fitsCard = notice.fitsCard && confirm->message->font.lineWidth(line.c_str()) <= gcGame::kNoticeWidth;
-        start = end + 1;
+    QEL::JC_GUI_OBJECT* root = confirm->gui->rootWidget;
+    auto* folder = root->findWidget<QEL::JC_GUI_WLABEL>(gcGame::kNoticeFolderId);
+    auto* title = root->findWidget<QEL::JC_GUI_WLABEL>(12);
+    auto* button = root->findById(JCWindow_Confirm::kYesId);
+    if (folder == nullptr || title == nullptr || button == nullptr) {
+        return notice;
     }
+    notice.folder = folder->text;
+    notice.text = confirm->message->text + L"\n" + folder->text;
+    notice.fitsCard = true;
+    for (const QEL::JC_GUI_WLABEL* label : {confirm->message, folder}) {
+        std::size_t start = 0;
+        while (start <= label->text.size()) {
+            const std::size_t end = std::min(label->text.find(L'\n', start), label->text.size());
+            const std::wstring line = label->text.substr(start, end - start);
+            notice.fitsCard = notice.fitsCard && label->font.lineWidth(line.c_str()) <= gcGame::kNoticeWidth;
+            start = end + 1;
+        }
+    }
+    // The button is 56 pixels tall; the title's script rises and falls within its line.
+    const float titleBottom = textSpan(*title).second;
+    const float buttonTop = button->transform->position.y - 28.0f;
+    const float messageTop = textSpan(*confirm->message).first;
+    const float textBottom = folder->text.empty() ? textSpan(*confirm->message).second : textSpan(*folder).second;
+    notice.clearOfTitleAndButton = messageTop >= titleBottom && textBottom <= buttonTop &&
+                                   (folder->text.empty() || textSpan(*confirm->message).second <= textSpan(*folder).first);
     return notice;
 }
 

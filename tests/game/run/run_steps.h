@@ -128,11 +128,14 @@ void waitPastTrophies(test::GamePlayer& player, std::function<bool()> reached);
 // pictures <prefix>_running and <prefix>_success.
 void storePurchase(test::GamePlayer& player, const std::string& picturePrefix, bool& sawFail);
 
-// The message a notice (a confirmation window) shows, and whether each of its lines stays inside
-// the card.
+// The message a notice (a confirmation window) shows with the save folder under it, whether each
+// of their lines stays inside the card, and whether the two stand clear of the card's title and of
+// its button.
 struct NoticeText {
-    std::wstring text;
+    std::wstring text;    // the message, then the folder's line
+    std::wstring folder;  // the folder's own label
     bool fitsCard = false;
+    bool clearOfTitleAndButton = false;
 };
 NoticeText noticeText(const std::string& window);
 // The text as one line: the breaks the card put in go (a path is broken only after a '/').

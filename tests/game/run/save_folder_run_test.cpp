@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -137,12 +138,19 @@ void readAndClose(test::GamePlayer& player, Told& told, std::optional<ReadOnlyFo
 }
 
 TEST_F(SaveFolderRun, AReadOnlySaveFolderIsToldOnceTheGameGoesOnAndThePlayersFileStaysWhole) {
+    // The game starts from a copy of its Resources in the test's own folder, which the ordinary user
+    // a root run turns into can read wherever the build lies (a build under a private home folder).
+    const fs::path start = copyResources("game");
+    test::usePathsOf(start);
     {
         const fs::path trial = dataHome_ / "trial";
         fs::create_directories(trial);
-        if (!ReadOnlyFolder(trial).ok()) {
+        const ReadOnlyFolder readOnly(trial);
+        if (!readOnly.ok()) {
             GTEST_SKIP() << "a folder cannot be made read-only here (root without the right to change its user)";
         }
+        ASSERT_TRUE(std::ifstream(start / "Resources" / "game.xml").good())
+            << "the game's Resources cannot be read while the save folder is read-only";
     }
     test::GamePlayer player;
     std::optional<ReadOnlyFolder> readOnly;

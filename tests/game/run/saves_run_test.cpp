@@ -89,67 +89,9 @@ void switchAwayAndBack(test::GamePlayer& player) {
     player.waitFrames(2);
 }
 
-// The message a notice shows with the save folder under it, whether each of their lines stays
-// inside the card, and whether the two stand clear of the card's title and of its button.
-struct NoticeText {
-    std::wstring text;    // the message, then the folder's line
-    std::wstring folder;  // the folder's own label
-    bool fitsCard = false;
-    bool clearOfTitleAndButton = false;
-};
-
-// The top and bottom of a label's text, centred on its place.
-std::pair<float, float> textSpan(const QEL::JC_GUI_WLABEL& label) {
-    const auto lines = label.text.empty() ? 0 : 1 + std::count(label.text.begin(), label.text.end(), L'\n');
-    const float height = static_cast<float>(lines * label.font.lineHeight());
-    return {label.transform->position.y - height / 2.0f, label.transform->position.y + height / 2.0f};
-}
-
-NoticeText noticeText(const std::string& window) {
-    NoticeText notice;
-    auto* confirm = dynamic_cast<JCWindow_Confirm*>(test::loadedWindow(window));
-    if (confirm == nullptr || confirm->message == nullptr) {
-        return notice;
-    }
-    QEL::JC_GUI_OBJECT* root = confirm->gui->rootWidget;
-    auto* folder = root->findWidget<QEL::JC_GUI_WLABEL>(gcGame::kNoticeFolderId);
-    auto* title = root->findWidget<QEL::JC_GUI_WLABEL>(12);
-    auto* button = root->findById(JCWindow_Confirm::kYesId);
-    if (folder == nullptr || title == nullptr || button == nullptr) {
-        return notice;
-    }
-    notice.folder = folder->text;
-    notice.text = confirm->message->text + L"\n" + folder->text;
-    notice.fitsCard = true;
-    for (const QEL::JC_GUI_WLABEL* label : {confirm->message, folder}) {
-        std::size_t start = 0;
-        while (start <= label->text.size()) {
-            const std::size_t end = std::min(label->text.find(L'\n', start), label->text.size());
-            const std::wstring line = label->text.substr(start, end - start);
-            notice.fitsCard = notice.fitsCard && label->font.lineWidth(line.c_str()) <= gcGame::kNoticeWidth;
-            start = end + 1;
-        }
-    }
-    // The button is 56 pixels tall; the title's script rises and falls within its line.
-    const float titleBottom = textSpan(*title).second;
-    const float buttonTop = button->transform->position.y - 28.0f;
-    const float messageTop = textSpan(*confirm->message).first;
-    const float textBottom = folder->text.empty() ? textSpan(*confirm->message).second : textSpan(*folder).second;
-    notice.clearOfTitleAndButton = messageTop >= titleBottom && textBottom <= buttonTop &&
-                                   (folder->text.empty() || textSpan(*confirm->message).second <= textSpan(*folder).first);
-    return notice;
-}
-
-// The text as one line: the breaks the card put in go (a path is broken only after a '/').
-std::string unbroken(const std::wstring& text) {
-    std::string flat;
-    for (const wchar_t c : text) {
-        if (c != L'\n') {
-            flat += static_cast<char>(c);
-        }
-    }
-    return flat;
-}
+using run::NoticeText;
+using run::noticeText;
+using run::unbroken;
 
 TEST_F(SavesRun, AFailedSaveIsToldOnceInTheGameWhichGoesOnAndTheFileSavedBeforeStaysWhole) {
     test::GamePlayer player;
