@@ -436,6 +436,25 @@ TEST_F(ProcessExit, AFatalLoadErrorAfterTheWindowClosedDuringLoadingStillEndsThe
     }
 }
 
+// In a forked child: the game makes the profile "Rowan", writes a byte to `made` once it has, and
+// plays on until something ends it; the child ends with the game's status (125 when stuck).
+[[noreturn]] void makeAProfileAndPlayOn(int made) {
+    test::GamePlayer player;
+    player.waitFor([] { return test::gameLoaded() && test::fullyShown("Title") && test::fullyShown("Title_Top"); });
+    player.click(512, 480);
+    player.waitShown("Players_EditBox");
+    player.type("Rowan");
+    player.click(392, 476);
+    player.waitShown("Packs");
+    player.act([made] {
+        const char byte = 1;
+        (void)!write(made, &byte, 1);
+    });
+    player.waitFor([] { return false; });
+    const std::int32_t result = player.run();
+    _exit(player.stuck() ? 125 : QEL::processExitStatus(result));
+}
+
 // A forked child plays the game and makes a profile; the parent then sends SIGHUP, as a closing
 // terminal or a logout does.
 TEST_F(ProcessExit, AProfileMadeBeforeSighupIsOnDiskAndTheStatusIsZero) {
@@ -445,21 +464,7 @@ TEST_F(ProcessExit, AProfileMadeBeforeSighupIsOnDiskAndTheStatusIsZero) {
     if (child == 0) {
         close(made[0]);
         defaultEndSignals();
-        test::GamePlayer player;
-        player.waitFor([] { return test::gameLoaded() && test::fullyShown("Title") && test::fullyShown("Title_Top"); });
-        player.click(512, 480);
-        player.waitShown("Players_EditBox");
-        player.type("Rowan");
-        player.click(392, 476);
-        player.waitShown("Packs");
-        player.act([&] {
-            const char byte = 1;
-            (void)!write(made[1], &byte, 1);
-        });
-        // The game goes on until something ends it.
-        player.waitFor([] { return false; });
-        const std::int32_t result = player.run();
-        _exit(player.stuck() ? 125 : QEL::processExitStatus(result));
+        makeAProfileAndPlayOn(made[1]);
     }
     close(made[1]);
     pollfd madeEnd{made[0], POLLIN, 0};
@@ -594,21 +599,7 @@ TEST_F(ProcessExit, ALostDisplaySavesTheProfileAndEndsWithAFailureNeverACrash) {
             Environment environment = display.gameEnvironment();
             environment.emplace_back("QUELMAR_NO_DIALOGS", "1");
             applyEnvironment(environment);
-            test::GamePlayer player;
-            player.waitFor(
-                [] { return test::gameLoaded() && test::fullyShown("Title") && test::fullyShown("Title_Top"); });
-            player.click(512, 480);
-            player.waitShown("Players_EditBox");
-            player.type("Rowan");
-            player.click(392, 476);
-            player.waitShown("Packs");
-            player.act([&] {
-                const char byte = 1;
-                (void)!write(made[1], &byte, 1);
-            });
-            player.waitFor([] { return false; });
-            const std::int32_t result = player.run();
-            _exit(player.stuck() ? 125 : QEL::processExitStatus(result));
+            makeAProfileAndPlayOn(made[1]);
         }
         close(made[1]);
         pollfd madeEnd{made[0], POLLIN, 0};
